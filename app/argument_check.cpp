@@ -1,0 +1,50 @@
+#include "app/argument_check.h"
+
+#include "app/help_texts.h"
+#include "app/run_state.h"
+
+namespace {
+
+std::string Argument(int argc, const char* const* argv, int index) {
+  return index < argc && argv[index] != nullptr ? std::string(argv[index]) : std::string();
+}
+
+// Only the letters a to z are turned into capitals; every other byte stays.
+std::string AsciiUpper(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+}  // namespace
+
+void TakeArguments(RunState& state, int argc, const char* const* argv) {
+  state.ArgCount = argc;
+  state.Sektionsname = Argument(argc, argv, 1);
+  state.Terminalname = Argument(argc, argv, 2);
+  state.Zieldatei = Argument(argc, argv, 3);
+  state.ReplaceFlag = Argument(argc, argv, 4);
+  state.DebugTrace = AsciiUpper(Argument(argc, argv, 5)) == "/D";
+}
+
+int CheckParm(RunState& state) {
+  Console& out = *state.console;
+  if (state.DebugTrace) out.Write("Str CheckParm\n");
+  if (state.ArgCount <= 4) {
+    PrintBanner(state);
+    out.Write("Falsche Anzahl Parameter\n");
+    out.Write("\n");
+    PrintUsage(state);
+    return kExitArgumentCount;
+  }
+  if (state.ReplaceFlag == "0" || state.ReplaceFlag == "1") {
+    if (state.DebugTrace) out.Write("End CheckParm\n");
+    return 0;
+  }
+  PrintBanner(state);
+  out.Write("Falsches ReplaceFlag Erlaubt: '0' oder '1'\n");
+  out.Write("\n");
+  PrintUsage(state);
+  return kExitReplaceFlag;
+}

@@ -1,0 +1,9 @@
+#include "app/console.h"
+
+#include <cstdio>
+
+void StdoutConsole::Write(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+void StdoutConsole::Flush() { std::fflush(stdout); }

@@ -1,0 +1,31 @@
+#pragma once
+// The one writer of all console output. The tool writes only to standard output;
+// tests replace the sink to capture what a run printed.
+
+#include <string>
+#include <string_view>
+
+class Console {
+ public:
+  virtual ~Console() = default;
+  virtual void Write(std::string_view text) = 0;
+  virtual void Flush() {}
+};
+
+// Writes to standard output.
+class StdoutConsole final : public Console {
+ public:
+  void Write(std::string_view text) override;
+  void Flush() override;
+};
+
+// Collects everything written, for tests.
+class CapturingConsole final : public Console {
+ public:
+  void Write(std::string_view text) override { text_.append(text); }
+  const std::string& Text() const { return text_; }
+  void Clear() { text_.clear(); }
+
+ private:
+  std::string text_;
+};

@@ -1,0 +1,33 @@
+// QUARNELSTROBEX.EXE: runs one statement of the statement file and writes its rows to
+// a download file.
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <climits>
+
+#include "app/run_sequence.h"
+#include "app/run_state.h"
+
+namespace {
+
+std::string ExecutablePath() {
+  char path[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_ALL, "");
+  // A file size limit then makes the write fail, which the writer reports, instead of
+  // killing the process in the middle of the download file.
+  signal(SIGXFSZ, SIG_IGN);
+  StdoutConsole console;
+  RunState state;
+  state.console = &console;
+  state.executablePath = ExecutablePath();
+  return RunSequence(state, argc, argv);
+}

@@ -1,0 +1,64 @@
+#pragma once
+// The program-wide state of one run. `main` creates the one instance and hands it to
+// every step by reference; the steps communicate only through it.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/console.h"
+#include "download/row_line_list.h"
+#include "query/data_module.h"
+#include "settings/converted_settings_file.h"
+
+// Exit codes of the process.
+enum ExitCode : int {
+  kExitOk = 0,
+  kExitArgumentCount = 1,
+  kExitReplaceFlag = 2,
+  kExitNoStatement = 3,
+  kExitDatabaseError = 4,
+  kExitLoginValueMissing = 5,
+  kExitDownloadFile = 6,
+  kExitUnexpected = 7,
+  kExitConvertedFileMissing = 99,
+};
+
+// A pause of the given milliseconds; tests replace it to count the pauses.
+using PauseFunction = void (*)(int milliseconds);
+void SleepMilliseconds(int milliseconds);
+
+inline constexpr int kFirValueSlots = 30;
+
+struct RunState {
+  int32_t ArgCount = 0;
+  std::string Sektionsname;
+  std::string Terminalname;
+  std::string Zieldatei;
+  std::string ReplaceFlag;
+  bool DebugTrace = false;
+
+  std::string DbSys;
+  std::string SqlStatement;
+  std::string TempSqlStatement;
+
+  // Slots 1 to 30; index 0 is not used.
+  std::array<std::string, kFirValueSlots + 1> FirValues;
+  int32_t FirCount = 0;
+  int32_t FirIndex = 0;
+  bool Parm02Used = false;
+
+  std::string RowLine;
+  RowLineList RowLines;
+  int32_t RowCount = 0;
+  int32_t StepResult = 0;
+
+  ConvertedEntry convertedEntry;
+  std::unique_ptr<Tdm1> dm1;
+
+  Console* console = nullptr;
+  PauseFunction pause = SleepMilliseconds;
+  // The full path of the running executable; the statement file's name derives from it.
+  std::string executablePath;
+};

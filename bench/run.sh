@@ -1,0 +1,638 @@
+#!/usr/bin/env bash
+# Download benchmark: QUARNELSTROBEX.EXE against shell pipelines that do the same work
+# (read the table, quote the fields, sort the lines case-insensitively, end them with CR LF).
+#
+#   bench/run.sh                 10^4, 10^5 and 10^6 rows, 11 / 7 / 5 timed runs
+#   bench/run.sh --quick         10^4 and 10^5 rows, 3 timed runs each
+#   bench/run.sh --rows 100000   only the given sizes (comma-separated list)
+#   bench/run.sh --help          all options
+#
+# Progress goes to stderr, the result table to stdout (and to --out FILE if given).
+set -euo pipefail
+# The script computes with '.' as decimal point; the measured programs get the German locale.
+export LC_ALL=C
+unset LANGUAGE
+
+BENCH_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+REPO_DIR=$(cd "$BENCH_DIR/.." && pwd)
+
+RUN_LOCALE=de_DE.UTF-8
+SIZES=(10000 100000 1000000)
+RUNS=""
+QUICK=0
+KEEP=0
+INSTALL=1
+EXE=""
+BUILD_DIR="$BENCH_DIR/build"
+OUT_FILE=""
+TIMEOUT=900
+PG_PORT=54329
+DB_USER=bench
+DB_PASS=secret
+QUERY="SELECT id, name, qty, price, day, note FROM t"
+TRACE_PAUSE=0.9
+
+usage() {
+  cat <<EOF
+usage: ${0##*/} [options]
+  --quick            10^4 and 10^5 rows, 3 timed runs each
+  --rows LIST        table sizes, comma-separated (default 10000,100000,1000000)
+  --runs N           timed runs per size (default 11 below 10^5, 7 below 10^6, else 5)
+  --exe FILE         measure this executable instead of building one
+  --build-dir DIR    build directory (default bench/build)
+  --out FILE         also write the result table to FILE
+  --timeout SEC      limit for a single measured command (default $TIMEOUT)
+  --no-install       do not install missing packages
+  --keep             keep the temporary work directory
+EOF
+}
+
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --quick) QUICK=1; SIZES=(10000 100000) ;;
+    --rows) [ $# -ge 2 ] || { usage >&2; exit 2; }; IFS=, read -r -a SIZES <<<"$2"; shift ;;
+    --rows=*) IFS=, read -r -a SIZES <<<"${1#*=}" ;;
+    --runs) [ $# -ge 2 ] || { usage >&2; exit 2; }; RUNS=$2; shift ;;
+    --runs=*) RUNS=${1#*=} ;;
+    --exe) [ $# -ge 2 ] || { usage >&2; exit 2; }; EXE=$2; shift ;;
+    --exe=*) EXE=${1#*=} ;;
+    --build-dir) [ $# -ge 2 ] || { usage >&2; exit 2; }; BUILD_DIR=$2; shift ;;
+    --build-dir=*) BUILD_DIR=${1#*=} ;;
+    --out) [ $# -ge 2 ] || { usage >&2; exit 2; }; OUT_FILE=$2; shift ;;
+    --out=*) OUT_FILE=${1#*=} ;;
+    --timeout) [ $# -ge 2 ] || { usage >&2; exit 2; }; TIMEOUT=$2; shift ;;
+    --timeout=*) TIMEOUT=${1#*=} ;;
+    --no-install) INSTALL=0 ;;
+    --keep) KEEP=1 ;;
+    -h|--help) usage; exit 0 ;;
+    *) echo "unknown option: $1" >&2; usage >&2; exit 2 ;;
+  esac
+  shift
+done
+
+for n in "${SIZES[@]}"; do
+  [[ $n =~ ^[1-9][0-9]*$ ]] || { echo "bad row count: $n" >&2; exit 2; }
+done
+[ -z "$RUNS" ] || [[ $RUNS =~ ^[1-9][0-9]*$ ]] || { echo "bad run count: $RUNS" >&2; exit 2; }
+# Sizes ascending, without repeats, so the growth table compares neighbours.
+mapfile -t SIZES < <(printf '%s\n' "${SIZES[@]}" | sort -n -u)
+
+log() { printf '%s\n' "$*" >&2; }
+die() { log "error: $*"; exit 1; }
+
+runs_for() {
+  local n=$1
+  if [ -n "$RUNS" ]; then echo "$RUNS"
+  elif [ "$QUICK" = 1 ]; then echo 3
+  elif [ "$n" -ge 1000000 ]; then echo 5
+  elif [ "$n" -ge 100000 ]; then echo 7
+  else echo 11
+  fi
+}
+
+# ---------------------------------------------------------------- packages
+
+install_packages() {
+  if [ -f "$REPO_DIR/tools/setup.sh" ]; then
+    log "== checking packages (tools/setup.sh)"
+    bash "$REPO_DIR/tools/setup.sh" >&2
+    return
+  fi
+  log "== checking packages"
+  local packages=(g++ cmake make pkg-config unixodbc unixodbc-dev libicu-dev
+                  sqlite3 libsqliteodbc postgresql odbc-postgresql locales time coreutils)
+  local missing=() p
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  if [ "${#missing[@]}" -gt 0 ]; then
+    [ "$(id -u)" -eq 0 ] || die "missing packages (run as root to install): ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -q >&2
+    apt-get install -y -q --no-install-recommends "${missing[@]}" >&2
+  fi
+  if ! locale -a 2>/dev/null | grep -qix 'de_DE.utf8'; then
+    [ "$(id -u)" -eq 0 ] || die "locale $RUN_LOCALE missing (run as root to generate it)"
+    grep -qxF 'de_DE.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null || echo 'de_DE.UTF-8 UTF-8' >>/etc/locale.gen
+    locale-gen >/dev/null
+  fi
+}
+
+[ "$INSTALL" = 1 ] && install_packages
+
+for c in sqlite3 psql isql odbcinst sort sed timeout; do
+  command -v "$c" >/dev/null || die "$c not found"
+done
+[ -x /usr/bin/time ] || die "GNU time (/usr/bin/time) not found"
+locale -a 2>/dev/null | grep -qix 'de_DE.utf8' || die "locale $RUN_LOCALE not available"
+
+PG_BIN=/usr/lib/postgresql/15/bin
+if [ ! -x "$PG_BIN/initdb" ]; then
+  PG_BIN=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1 || true)
+  [ -n "$PG_BIN" ] && [ -x "$PG_BIN/initdb" ] || die "PostgreSQL server binaries not found"
+fi
+
+find_driver() {
+  local f
+  for f in /usr/lib/*/odbc/"$1" /usr/lib/odbc/"$1" /usr/lib64/odbc/"$1"; do
+    [ -f "$f" ] && { echo "$f"; return 0; }
+  done
+  die "ODBC driver $1 not found"
+}
+SQLITE_DRIVER=$(find_driver libsqlite3odbc.so)
+PG_DRIVER=$(find_driver psqlodbcw.so)
+
+# ---------------------------------------------------------------- build
+
+if [ -z "$EXE" ]; then
+  log "== building the tool (Release) in $BUILD_DIR"
+  mkdir -p "$BUILD_DIR"
+  if ! { cmake -S "$REPO_DIR" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF &&
+         cmake --build "$BUILD_DIR" -j"$(nproc)"; } >"$BUILD_DIR/bench-build.log" 2>&1; then
+    tail -n 40 "$BUILD_DIR/bench-build.log" >&2
+    die "build failed (log: $BUILD_DIR/bench-build.log)"
+  fi
+  EXE="$BUILD_DIR/QUARNELSTROBEX.EXE"
+fi
+[ -x "$EXE" ] || die "executable not found: $EXE"
+EXE=$(cd "$(dirname "$EXE")" && pwd)/$(basename "$EXE")
+
+# ---------------------------------------------------------------- work directory, cleanup
+
+IS_ROOT=0
+[ "$(id -u)" -eq 0 ] && IS_ROOT=1
+if [ "$IS_ROOT" = 1 ]; then
+  id postgres >/dev/null 2>&1 || die "OS user 'postgres' missing (package postgresql not installed?)"
+fi
+
+as_pg() {
+  if [ "$IS_ROOT" = 1 ]; then runuser -u postgres -- "$@"; else "$@"; fi
+}
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/quarnelstrobex-bench.XXXXXX")
+PG_STARTED=0
+PGDATA="$WORK/pg/data"
+PG_SOCK="$WORK/pg/sock"
+
+cleanup() {
+  local rc=$?
+  trap - EXIT INT TERM
+  if [ "$PG_STARTED" = 1 ]; then
+    if ! as_pg "$PG_BIN/pg_ctl" -D "$PGDATA" -m fast -w -t 60 stop >/dev/null 2>&1; then
+      local pid
+      pid=$(head -n 1 "$PGDATA/postmaster.pid" 2>/dev/null || true)
+      [[ $pid =~ ^[0-9]+$ ]] && kill -TERM "$pid" 2>/dev/null || true
+    fi
+  fi
+  if [ "$KEEP" = 1 ]; then
+    log "work directory kept: $WORK"
+  else
+    rm -rf "$WORK"
+  fi
+  exit "$rc"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+chmod 755 "$WORK"
+mkdir -p "$WORK/bin" "$WORK/db" "$WORK/odbc" "$WORK/case" "$WORK/pg"
+RESULTS="$WORK/results.tsv"   # size db prog rep wall cpu rss rc
+CHECKS="$WORK/checks.tsv"
+: >"$RESULTS"
+: >"$CHECKS"
+
+# The statement file lies beside the executable, so the tool is copied into a directory of its own.
+cp "$EXE" "$WORK/bin/QUARNELSTROBEX.EXE"
+BIN="$WORK/bin/QUARNELSTROBEX.EXE"
+for system in SQLITE POSTGRES; do
+  cat >"$WORK/bin/QUARNELSTROBEX.$system.INI" <<EOF
+[EXPORT]
+SQL001=SELECT id, name, qty, price, day, note
+SQL002=FROM t
+EOF
+done
+printf '%s\n' "$QUERY" >"$WORK/query.sql"
+
+# ---------------------------------------------------------------- PostgreSQL server
+
+log "== starting a private PostgreSQL server"
+mkdir -p "$PGDATA" "$PG_SOCK"
+[ "$IS_ROOT" = 1 ] && chown postgres: "$WORK/pg" "$PGDATA" "$PG_SOCK"
+chmod 700 "$PGDATA"
+if [ "$IS_ROOT" = 1 ] && ! runuser -u postgres -- test -w "$PG_SOCK"; then
+  die "user postgres cannot reach $WORK (set TMPDIR to a directory open to it)"
+fi
+as_pg "$PG_BIN/initdb" -D "$PGDATA" -U postgres -A trust -E UTF8 --locale=C >"$WORK/pg/initdb.log" 2>&1 ||
+  { cat "$WORK/pg/initdb.log" >&2; die "initdb failed"; }
+cat >>"$PGDATA/postgresql.conf" <<EOF
+listen_addresses = ''
+unix_socket_directories = '$PG_SOCK'
+port = $PG_PORT
+fsync = off
+synchronous_commit = off
+full_page_writes = off
+max_wal_size = 4GB
+shared_buffers = 256MB
+EOF
+PG_STARTED=1
+as_pg "$PG_BIN/pg_ctl" -D "$PGDATA" -l "$WORK/pg/server.log" -w -t 60 start >/dev/null ||
+  { cat "$WORK/pg/server.log" >&2; die "PostgreSQL did not start"; }
+
+pg_admin() { psql -X -q -v ON_ERROR_STOP=1 -h "$PG_SOCK" -p "$PG_PORT" -U postgres -d postgres "$@"; }
+pg_admin -c "CREATE ROLE $DB_USER LOGIN PASSWORD '$DB_PASS'" >/dev/null
+
+# ---------------------------------------------------------------- ODBC data sources
+
+cat >"$WORK/odbc/odbcinst.ini" <<EOF
+[BenchSQLite3]
+Driver=$SQLITE_DRIVER
+UsageCount=1
+
+[BenchPostgreSQL]
+Driver=$PG_DRIVER
+Debug=0
+CommLog=0
+UsageCount=1
+EOF
+: >"$WORK/odbc/odbc.ini"
+export ODBCSYSINI="$WORK/odbc"
+export ODBCINI="$WORK/odbc/odbc.ini"
+
+# ---------------------------------------------------------------- data
+
+# Words for the name and note columns: mixed case, umlauts and sharp s.
+WORDS=("müller" "Straße" "ÄRGER" "öl" "Über" "haus" "BACH" "Zeit"
+       "ÖKO" "grün" "Fuß" "Apfel" "zürich" "MASS" "übel" "Äther")
+
+sql_word_list() {
+  local out="" i
+  for i in "${!WORDS[@]}"; do
+    out+="${out:+,}"
+    if [ "$1" = values ]; then out+="($i,'${WORDS[$i]}')"; else out+="'${WORDS[$i]}'"; fi
+  done
+  printf '%s' "$out"
+}
+
+# Row i (0 .. n-1): id is a permutation of 1 .. n (7919 is coprime to every power of ten),
+# so the table is not stored in output order; note is NULL in every third row.
+generate_sqlite() {
+  local n=$1 db=$2 width=$3
+  rm -f "$db"
+  sqlite3 -batch "$db" >/dev/null <<EOF
+PRAGMA journal_mode = OFF;
+PRAGMA synchronous = OFF;
+CREATE TABLE w (k INTEGER PRIMARY KEY, v TEXT NOT NULL);
+INSERT INTO w VALUES $(sql_word_list values);
+CREATE TABLE t (id TEXT, name TEXT, qty INTEGER, price NUMERIC(12,2), day DATE, note TEXT);
+WITH RECURSIVE g(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM g WHERE i < $n - 1)
+INSERT INTO t
+SELECT printf('ID%0${width}d', (g.i * 7919) % $n + 1),
+       a.v || '-' || b.v || ' ' || c.v,
+       (g.i * 37) % 20001 - 10000,
+       ((g.i * 104729) % 10000000) / 100.0,
+       date('2000-01-01', '+' || (g.i % 9000) || ' days'),
+       CASE WHEN g.i % 3 = 0 THEN NULL ELSE 'Notiz ' || d.v || ' ' || g.i END
+FROM g
+JOIN w a ON a.k = g.i % 16
+JOIN w b ON b.k = (g.i / 16) % 16
+JOIN w c ON c.k = (g.i / 256) % 16
+JOIN w d ON d.k = (g.i * 5) % 16;
+DROP TABLE w;
+EOF
+}
+
+generate_pg() {
+  local n=$1 dbname=$2 width=$3
+  pg_admin -c "CREATE DATABASE $dbname OWNER $DB_USER TEMPLATE template0 ENCODING 'UTF8'" >/dev/null
+  psql -X -q -v ON_ERROR_STOP=1 -h "$PG_SOCK" -p "$PG_PORT" -U "$DB_USER" -d "$dbname" >/dev/null <<EOF
+CREATE TABLE t (id text, name text, qty integer, price numeric(12,2), day date, note text);
+INSERT INTO t
+SELECT 'ID' || lpad(((g.i * 7919) % $n + 1)::text, $width, '0'),
+       w.v[1 + g.i % 16] || '-' || w.v[1 + (g.i / 16) % 16] || ' ' || w.v[1 + (g.i / 256) % 16],
+       ((g.i * 37) % 20001 - 10000)::integer,
+       ((g.i * 104729) % 10000000) / 100.0,
+       date '2000-01-01' + (g.i % 9000)::integer,
+       CASE WHEN g.i % 3 = 0 THEN NULL ELSE 'Notiz ' || w.v[1 + (g.i * 5) % 16] || ' ' || g.i END
+FROM generate_series(0::bigint, $n - 1) AS g(i),
+     (SELECT ARRAY[$(sql_word_list array)] AS v) AS w;
+VACUUM (FREEZE, ANALYZE) t;
+EOF
+}
+
+add_dsns() {
+  local n=$1
+  cat >>"$ODBCINI" <<EOF
+[bench_sqlite_$n]
+Driver=BenchSQLite3
+Database=$WORK/db/bench_$n.sqlite
+StepAPI=1
+Timeout=10000
+
+[bench_pg_$n]
+Driver=BenchPostgreSQL
+Servername=$PG_SOCK
+Port=$PG_PORT
+Database=bench_$n
+Username=$DB_USER
+Password=$DB_PASS
+SSLmode=disable
+UseDeclareFetch=1
+Fetch=10000
+
+EOF
+  cp "$ODBCINI" "$ODBCSYSINI/odbc.ini.tmp" && mv "$ODBCSYSINI/odbc.ini.tmp" "$ODBCSYSINI/odbc.ini"
+}
+
+# The tool reads its login from ../../Files/12345 relative to the working directory.
+make_case_dir() {
+  local db=$1 n=$2 system=$3
+  local base="$WORK/case/${db}_$n"
+  mkdir -p "$base/Files" "$base/run/dl"
+  printf '%s\n' "K;ALLGEMEIN;1" "10;DB_SYSTEM;$system" \
+                "K;ALLGEMEIN;2" "11;DATABASE;bench_${db}_$n" \
+                "K;ALLGEMEIN;3" "12;LOGIN;$DB_USER" \
+                "K;ALLGEMEIN;4" "13;PASS;$DB_PASS" >"$base/Files/12345"
+  echo "$base/run/dl"
+}
+
+# ---------------------------------------------------------------- measuring
+
+now() { echo "$EPOCHREALTIME"; }
+
+# measure DIR NAME CMD... : runs CMD in DIR under GNU time, its output in DIR/NAME.stdout and
+# DIR/NAME.stderr; sets M_WALL (s), M_CPU (s), M_RSS (KiB) and M_RC.
+measure() {
+  local dir=$1 name=$2; shift 2
+  local tf="$WORK/time.txt" t0 t1
+  M_RC=0
+  cd "$dir"
+  t0=$(now)
+  LC_ALL=$RUN_LOCALE /usr/bin/time -v -o "$tf" timeout "$TIMEOUT" "$@" >"$dir/$name.stdout" 2>"$dir/$name.stderr" || M_RC=$?
+  t1=$(now)
+  cd "$WORK"
+  M_WALL=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f", b - a }')
+  M_RSS=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$tf")
+  M_CPU=$(awk -F': ' '/User time/ { u = $2 } /System time/ { s = $2 } END { printf "%.2f", u + s }' "$tf")
+  [ -n "$M_RSS" ] || M_RSS=0
+}
+
+PROGS=(tool_sqlite sqlite3 isql_sqlite tool_pg psql isql_pg)
+
+prog_db() { case "$1" in *pg|psql) echo pg ;; *) echo sqlite ;; esac; }
+
+# run_prog PROG N [EXTRA-TOOL-ARG] : one run of a program on the table of N rows, output in its case dir.
+run_prog() {
+  local prog=$1 n=$2 extra=${3:-}
+  local db dir
+  db=$(prog_db "$prog")
+  dir=$WORK/case/${db}_$n/run/dl
+  case "$prog" in
+    tool_*)
+      if [ -n "$extra" ]; then
+        measure "$dir" "$prog" "$BIN" EXPORT TERM01 out.dta 1 "$extra"
+      else
+        measure "$dir" "$prog" "$BIN" EXPORT TERM01 out.dta 1
+      fi ;;
+    sqlite3)
+      measure "$dir" "$prog" bash -c 'set -o pipefail; sqlite3 -batch -quote "$1" "$2" | sort -f | sed "s/\$/\r/" >out_sqlite3.txt' \
+        _ "$WORK/db/bench_$n.sqlite" "$QUERY" ;;
+    psql)
+      measure "$dir" "$prog" bash -c 'set -o pipefail; psql -X -q -h "$1" -p "$2" -U "$3" -d "$4" -c "\\copy ($5) TO STDOUT WITH (FORMAT csv, FORCE_QUOTE *)" | sort -f | sed "s/\$/\r/" >out_psql.txt' \
+        _ "$PG_SOCK" "$PG_PORT" "$DB_USER" "bench_$n" "$QUERY" ;;
+    isql_*)
+      measure "$dir" "$prog" bash -c 'set -o pipefail; isql -b -d, -q "$1" "$2" "$3" <"$4" | sort -f | sed "s/\$/\r/" >out_isql.txt' \
+        _ "bench_${db}_$n" "$DB_USER" "$DB_PASS" "$WORK/query.sql" ;;
+  esac
+  if [ "$M_RC" != 0 ]; then
+    log "   $prog at $n rows exited with $M_RC; stderr:"
+    head -c 2000 "$dir/$prog.stderr" >&2 || true
+    head -c 1000 "$dir/$prog.stdout" >&2 || true
+  fi
+}
+
+first_field() { cut -d, -f1 "$1" | tr -d "\"'\r"; }
+
+# Compares the tool's warm-up output with the expected row count and with a pipeline's line order.
+check_output() {
+  local db=$1 n=$2 ref=$3
+  local dir=$WORK/case/${db}_$n/run/dl f reported lines crlf nulls exp_nulls order size
+  f=$dir/out.dta
+  reported=$(sed -n 's/^\([0-9][0-9]*\) Saetze kopiert.*/\1/p' "$dir/tool_$db.stdout" | head -n 1)
+  [ -n "$reported" ] || reported="?"
+  if [ -f "$f" ]; then
+    lines=$(wc -l <"$f")
+    crlf=$(grep -c $'\r$' "$f" || true)
+    nulls=$(grep -c ',""'$'\r''$' "$f" || true)
+    size=$(stat -c %s "$f")
+    if [ -f "$dir/$ref" ] && cmp -s <(first_field "$f") <(first_field "$dir/$ref"); then
+      order=same
+    else
+      order=DIFFERENT
+    fi
+  else
+    lines=0; crlf=0; nulls=0; size=0; order="no file"
+  fi
+  exp_nulls=$(( (n + 2) / 3 ))
+  printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$n" "$db" "$reported" "$lines" "$crlf" "$nulls" "$exp_nulls" "$order" "$size" >>"$CHECKS"
+  if [ "$reported" != "$n" ] || [ "$lines" != "$n" ] || [ "$crlf" != "$n" ] || [ "$nulls" != "$exp_nulls" ] || [ "$order" != same ]; then
+    log "   check $db $n rows: reported=$reported lines=$lines crlf=$crlf null-notes=$nulls/$exp_nulls order=$order"
+  fi
+  if [ "$n" = "${SIZES[0]}" ] && [ -f "$f" ]; then cp "$f" "$WORK/sample_${db}_$n.dta"; fi
+}
+
+T_START=$(now)
+TRACE_SIZE=${SIZES[0]}
+TRACE_LINES=()
+
+for n in "${SIZES[@]}"; do
+  width=${#n}; [ "$width" -ge 7 ] || width=7
+  runs=$(runs_for "$n")
+  log "== $n rows: generating"
+  t0=$(now)
+  generate_sqlite "$n" "$WORK/db/bench_$n.sqlite" "$width"
+  t1=$(now)
+  generate_pg "$n" "bench_$n" "$width"
+  t2=$(now)
+  log "   SQLite $(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.1f", b - a }') s, PostgreSQL $(awk -v a="$t1" -v b="$t2" 'BEGIN { printf "%.1f", b - a }') s"
+  add_dsns "$n"
+  make_case_dir sqlite "$n" SQLITE >/dev/null
+  make_case_dir pg "$n" POSTGRES >/dev/null
+
+  log "== $n rows: warm-up run and output check"
+  for p in "${PROGS[@]}"; do
+    run_prog "$p" "$n"
+    log "   $(printf '%-12s %8.3f s  %7d KiB  rc %s' "$p" "$M_WALL" "$M_RSS" "$M_RC")"
+  done
+  check_output sqlite "$n" out_sqlite3.txt
+  check_output pg "$n" out_psql.txt
+
+  log "== $n rows: $runs timed runs"
+  for ((r = 1; r <= runs; r++)); do
+    line="   run $r/$runs:"
+    for p in "${PROGS[@]}"; do
+      run_prog "$p" "$n"
+      printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$n" "$(prog_db "$p")" "$p" "$r" "$M_WALL" "$M_CPU" "$M_RSS" "$M_RC" >>"$RESULTS"
+      line+=$(printf ' %s %.3f' "$p" "$M_WALL")
+    done
+    log "$line"
+  done
+
+  if [ "$n" = "$TRACE_SIZE" ]; then
+    log "== $n rows: one run with /D"
+    for p in tool_sqlite tool_pg; do
+      run_prog "$p" "$n" /D
+      TRACE_LINES+=("$n"$'\t'"$(prog_db "$p")"$'\t'"$M_WALL"$'\t'"$M_RC")
+      log "   $p /D: $M_WALL s, rc $M_RC"
+    done
+  fi
+  # The outputs of a size are not needed any more; keep the disk use small.
+  rm -f "$WORK/case/sqlite_$n/run/dl/"out* "$WORK/case/pg_$n/run/dl/"out*
+done
+T_END=$(now)
+
+# ---------------------------------------------------------------- report
+
+median() { sort -g | awk '{ a[NR] = $1 } END { if (NR == 0) print "nan"; else if (NR % 2) print a[(NR + 1) / 2]; else print (a[NR / 2] + a[NR / 2 + 1]) / 2 }'; }
+col() { awk -F'\t' -v n="$1" -v p="$2" -v c="$3" '$1 == n && $3 == p && $8 == 0 { print $c }' "$RESULTS"; }
+failures() { awk -F'\t' -v n="$1" -v p="$2" '$1 == n && $3 == p && $8 != 0 { k++ } END { print k + 0 }' "$RESULTS"; }
+stat_of() { # n prog -> "median min cpu-median rss-max runs"
+  local w
+  w=$(col "$1" "$2" 5)
+  if [ -z "$w" ]; then echo "nan nan nan 0 0"; return; fi
+  printf '%s %s %s %s %s\n' \
+    "$(printf '%s\n' "$w" | median)" \
+    "$(printf '%s\n' "$w" | sort -g | head -n 1)" \
+    "$(col "$1" "$2" 6 | median)" \
+    "$(col "$1" "$2" 7 | sort -n | tail -n 1)" \
+    "$(printf '%s\n' "$w" | wc -l)"
+}
+
+prog_label() {
+  case "$1" in
+    tool_*) echo "QUARNELSTROBEX.EXE" ;;
+    sqlite3) echo 'sqlite3 -quote \| sort -f \| sed' ;;
+    psql) echo 'psql \copy … (FORMAT csv, FORCE_QUOTE *) \| sort -f \| sed' ;;
+    isql_*) echo 'isql -b -d, -q \| sort -f \| sed' ;;
+  esac
+}
+db_label() { [ "$1" = pg ] && echo PostgreSQL || echo SQLite; }
+
+cpu_model=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
+[ -n "$cpu_model" ] || cpu_model=unknown
+mem_gib=$(awk '/^MemTotal/ { printf "%.1f", $2 / 1048576 }' /proc/meminfo)
+os_name=$(. /etc/os-release 2>/dev/null && echo "${PRETTY_NAME:-unknown}")
+pkg_ver() { dpkg-query -W -f='${Version}' "$1" 2>/dev/null || echo unknown; }
+commit=$(git -C "$REPO_DIR" rev-parse --short HEAD 2>/dev/null || echo "none")
+if [ "$commit" != none ] && [ -n "$(git -C "$REPO_DIR" status --porcelain -- . ':!bench' 2>/dev/null)" ]; then
+  commit+=" (with uncommitted changes)"
+fi
+
+report() {
+  echo "## Download benchmark: QUARNELSTROBEX.EXE against shell pipelines"
+  echo
+  echo "- Machine: $(nproc) CPUs ($cpu_model), $mem_gib GiB RAM, $os_name, Linux $(uname -r)"
+  echo "- Versions: sqlite3 $(sqlite3 --version | awk '{ print $1 }'), PostgreSQL $("$PG_BIN/postgres" --version | awk '{ print $3 }') (psql $(psql --version | awk '{ print $3 }')), $(odbcinst --version), sqliteodbc $(pkg_ver libsqliteodbc), psqlODBC $(pkg_ver odbc-postgresql), ICU $(pkg_ver libicu72), coreutils $(pkg_ver coreutils)"
+  echo "- Tool: $(basename "$EXE"), commit $commit, $( [ "$EXE" = "$BUILD_DIR/QUARNELSTROBEX.EXE" ] && echo "Release build" || echo "given executable")"
+  echo "- Run: LC_ALL=$RUN_LOCALE, one warm-up run, then the programs alternate within each timed run; wall time is the median; peak RSS is the maximum over the runs (for a pipeline: its largest process, measured with GNU time around bash -c); SQLite StepAPI=1, psqlODBC UseDeclareFetch=1 Fetch=10000"
+  echo "- Query: \`$QUERY\`; total benchmark time $(awk -v a="$T_START" -v b="$T_END" 'BEGIN { printf "%.0f", b - a }') s"
+  echo
+  echo "| rows | database | program | runs | median s | min s | CPU s | × tool | peak RSS MiB | output MiB | RSS / output |"
+  echo "|---:|---|---|---:|---:|---:|---:|---:|---:|---:|---:|"
+  local n p db med mn cpu rss cnt tmed size fails ratio rssratio outmib
+  for n in "${SIZES[@]}"; do
+    for db in sqlite pg; do
+      read -r tmed _ <<<"$(stat_of "$n" "tool_$db")"
+      size=$(awk -F'\t' -v n="$n" -v d="$db" '$1 == n && $2 == d { print $9 }' "$CHECKS")
+      [ -n "$size" ] || size=0
+      for p in "${PROGS[@]}"; do
+        [ "$(prog_db "$p")" = "$db" ] || continue
+        read -r med mn cpu rss cnt <<<"$(stat_of "$n" "$p")"
+        fails=$(failures "$n" "$p")
+        ratio=$(awk -v a="$med" -v b="$tmed" 'BEGIN { if (a == "nan" || b == "nan" || b == 0) print "–"; else printf "%.2f", a / b }')
+        rssratio="" outmib=""
+        if [[ $p == tool_* ]]; then
+          outmib=$(awk -v s="$size" 'BEGIN { printf "%.1f", s / 1048576 }')
+          rssratio=$(awk -v r="$rss" -v s="$size" 'BEGIN { if (s > 0) printf "%.2f", r * 1024 / s; else print "–" }')
+        fi
+        [ "$fails" = 0 ] || cnt="$cnt (+$fails failed)"
+        printf '| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n' "$n" "$(db_label "$db")" "$(prog_label "$p")" "$cnt" \
+          "$(awk -v x="$med" 'BEGIN { if (x == "nan") print "–"; else printf "%.3f", x }')" \
+          "$(awk -v x="$mn" 'BEGIN { if (x == "nan") print "–"; else printf "%.3f", x }')" \
+          "$(awk -v x="$cpu" 'BEGIN { if (x == "nan") print "–"; else printf "%.2f", x }')" \
+          "$ratio" "$(awk -v x="$rss" 'BEGIN { printf "%.1f", x / 1024 }')" "$outmib" "$rssratio"
+      done
+    done
+  done
+  echo
+  echo "× tool: pipeline median / tool median (above 1: the tool is faster). CPU s: user + system time of the program's own processes (the database server's work is not included)."
+
+  if [ "${#SIZES[@]}" -ge 2 ]; then
+    echo
+    echo "Growth of the tool from one size to the next (n log n would give (n2/n1) · log n2 / log n1):"
+    echo
+    echo "| database | rows | median s | rows | median s | time growth | n log n | RSS growth |"
+    echo "|---|---:|---:|---:|---:|---:|---:|---:|"
+    local i a b ma mb ra rb
+    for db in sqlite pg; do
+      for ((i = 1; i < ${#SIZES[@]}; i++)); do
+        a=${SIZES[i-1]} b=${SIZES[i]}
+        read -r ma _ _ ra _ <<<"$(stat_of "$a" "tool_$db")"
+        read -r mb _ _ rb _ <<<"$(stat_of "$b" "tool_$db")"
+        printf '| %s | %s | %s | %s | %s | %s | %s | %s |\n' "$(db_label "$db")" "$a" \
+          "$(awk -v x="$ma" 'BEGIN { if (x == "nan") print "–"; else printf "%.3f", x }')" "$b" \
+          "$(awk -v x="$mb" 'BEGIN { if (x == "nan") print "–"; else printf "%.3f", x }')" \
+          "$(awk -v x="$ma" -v y="$mb" 'BEGIN { if (x == "nan" || y == "nan" || x == 0) print "–"; else printf "%.1f", y / x }')" \
+          "$(awk -v x="$a" -v y="$b" 'BEGIN { printf "%.1f", (y / x) * log(y) / log(x) }')" \
+          "$(awk -v x="$ra" -v y="$rb" 'BEGIN { if (x == 0) print "–"; else printf "%.1f", y / x }')"
+      done
+    done
+  fi
+
+  echo
+  echo "Trace switch /D (one run; the trace pauses $TRACE_PAUSE s per statement run):"
+  echo
+  echo "| rows | database | median without /D s | with /D s | added s | added / $TRACE_PAUSE s |"
+  echo "|---:|---|---:|---:|---:|---:|"
+  local tl tn tdb twall trc
+  for tl in "${TRACE_LINES[@]}"; do
+    IFS=$'\t' read -r tn tdb twall trc <<<"$tl"
+    read -r med _ <<<"$(stat_of "$tn" "tool_$tdb")"
+    if [ "$trc" = 0 ]; then
+      printf '| %s | %s | %s | %.3f | %s | %s |\n' "$tn" "$(db_label "$tdb")" \
+        "$(awk -v x="$med" 'BEGIN { if (x == "nan") print "–"; else printf "%.3f", x }')" "$twall" \
+        "$(awk -v x="$med" -v y="$twall" 'BEGIN { if (x == "nan") print "–"; else printf "%.3f", y - x }')" \
+        "$(awk -v x="$med" -v y="$twall" -v p="$TRACE_PAUSE" 'BEGIN { if (x == "nan") print "–"; else printf "%.2f", (y - x) / p }')"
+    else
+      printf '| %s | %s | – | failed (exit %s) | – | – |\n' "$tn" "$(db_label "$tdb")" "$trc"
+    fi
+  done
+
+  echo
+  echo "Output check of the tool (warm-up run; order compared by the id field with the sqlite3 / psql pipeline):"
+  echo
+  echo "| rows | database | count printed | lines | CR LF lines | NULL notes (expected) | order | file bytes |"
+  echo "|---:|---|---:|---:|---:|---:|---|---:|"
+  local cn cdb crep clines ccrlf cnull cexp corder csize
+  while IFS=$'\t' read -r cn cdb crep clines ccrlf cnull cexp corder csize; do
+    printf '| %s | %s | %s | %s | %s | %s (%s) | %s | %s |\n' "$cn" "$(db_label "$cdb")" "$crep" "$clines" "$ccrlf" "$cnull" "$cexp" "$corder" "$csize"
+  done <"$CHECKS"
+
+  local s="$WORK/sample_sqlite_${SIZES[0]}.dta" q="$WORK/sample_pg_${SIZES[0]}.dta"
+  if [ -s "$s" ] || [ -s "$q" ]; then
+    echo
+    echo "First lines of the tool's output at ${SIZES[0]} rows (SQLite, then PostgreSQL; CR not shown):"
+    echo
+    echo '```'
+    [ -s "$s" ] && head -n 3 "$s" | tr -d '\r'
+    [ -s "$q" ] && head -n 3 "$q" | tr -d '\r'
+    echo '```'
+  fi
+}
+
+REPORT=$(report)
+printf '%s\n' "$REPORT"
+if [ -n "$OUT_FILE" ]; then
+  printf '%s\n' "$REPORT" >"$OUT_FILE"
+  log "table written to $OUT_FILE"
+fi

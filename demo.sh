@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Runs the tool's main job on the embedded default: a small SQLite demo database reached
+# through its ODBC data source. Installs and builds what is missing; safe to run again.
+set -euo pipefail
+cd "$(dirname "$0")"
+root=$PWD
+
+tools/setup.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build build -j"$(nproc)" >/dev/null
+
+# The tool reads ../../Files/12345 relative to its working directory, and the statement
+# file beside its executable.
+demo=$root/build/demo
+mkdir -p "$demo/Files" "$demo/jobs/export" "$demo/odbc"
+[ -f "$demo/Files/12345" ] || cp examples/12345 "$demo/Files/12345"
+[ -f build/QUARNELSTROBEX.SQLITE.INI ] || cp examples/QUARNELSTROBEX.SQLITE.INI build/
+[ -f "$demo/demo.db" ] || sqlite3 "$demo/demo.db" < examples/demo.sql
+cat > "$demo/odbc/odbcinst.ini" <<INI
+[SQLite3]
+Driver=libsqlite3odbc.so
+INI
+cat > "$demo/odbc/odbc.ini" <<INI
+[QUARNELDEMO]
+Driver=SQLite3
+Database=$demo/demo.db
+StepAPI=1
+INI
+
+cd "$demo/jobs/export"
+echo "\$ QUARNELSTROBEX.EXE ID-STAMM TPORT01 IDStamm.dta 1"
+set +e
+ODBCSYSINI="$demo/odbc" ODBCINI=/dev/null LC_ALL=de_DE.UTF-8 \
+  "$root/build/QUARNELSTROBEX.EXE" ID-STAMM TPORT01 IDStamm.dta 1
+code=$?
+set -e
+echo
+echo "Download file $demo/jobs/export/IDStamm.dta:"
+[ -f IDStamm.dta ] && cat IDStamm.dta | tr -d '\r'
+echo "Exit code $code"

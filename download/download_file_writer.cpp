@@ -1,0 +1,182 @@
+#include "download/download_file_writer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/run_state.h"
+
+namespace {
+
+constexpr size_t kWriteChunk = 1 << 20;
+
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Writes every line with its line feeds as CR LF and a CR LF behind it, in large chunks.
+bool WriteRecords(int fd, const RowLineList& lines) {
+  std::vector<char> chunk;
+  chunk.reserve(kWriteChunk + 2);
+  auto flush = [&] {
+    bool ok = WriteAll(fd, chunk.data(), chunk.size());
+    chunk.clear();
+    return ok;
+  };
+  for (std::string_view line : lines.Lines()) {
+    while (!line.empty()) {
+      const char* lf = static_cast<const char*>(std::memchr(line.data(), '\n', line.size()));
+      size_t piece = lf == nullptr ? line.size() : static_cast<size_t>(lf - line.data());
+      chunk.insert(chunk.end(), line.data(), line.data() + piece);
+      if (lf != nullptr) {
+        chunk.push_back('\r');
+        chunk.push_back('\n');
+        ++piece;
+      }
+      line.remove_prefix(piece);
+      if (chunk.size() >= kWriteChunk && !flush()) return false;
+    }
+    chunk.push_back('\r');
+    chunk.push_back('\n');
+    if (chunk.size() >= kWriteChunk && !flush()) return false;
+  }
+  return flush();
+}
+
+bool IsRegular(int fd) {
+  struct stat st;
+  return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Writes and closes `fd`; regular files are flushed to the disk before the close counts.
+bool WriteAndClose(int fd, const RowLineList& lines) {
+  bool ok = WriteRecords(fd, lines);
+  if (ok && IsRegular(fd)) ok = ::fsync(fd) == 0;
+  return ::close(fd) == 0 && ok;
+}
+
+mode_t CreationMode() {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+// The file that writing to `target` changes: a symbolic link is followed to its file.
+// False for a link that points nowhere; opening it creates the file it names.
+bool ResolveLink(const std::string& target, std::string& resolved) {
+  resolved = target;
+  struct stat st;
+  if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+  char path[PATH_MAX];
+  if (::realpath(target.c_str(), path) == nullptr) return false;
+  resolved = path;
+  return true;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+void SyncDirectory(const std::string& directory) {
+  int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+bool WriteInPlace(const std::string& target, const RowLineList& lines) {
+  int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  return fd >= 0 && WriteAndClose(fd, lines);
+}
+
+// Replaces the target through a temporary file renamed over it, so that the old content
+// stays whole until the new one is complete on the disk. Targets that are not regular
+// files (devices, pipes) and directories that take no new file are written in place.
+bool Replace(const std::string& name, const RowLineList& lines) {
+  if (name.empty()) return false;
+  std::string target;
+  if (!ResolveLink(name, target)) return WriteInPlace(name, lines);
+  struct stat st;
+  bool exists = ::stat(target.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) return WriteInPlace(target, lines);
+  if (!exists && errno != ENOENT) return false;
+  const std::string directory = DirectoryOf(target);
+  std::string temporary = directory + "/." + target.substr(target.find_last_of('/') + 1) +
+                          ".XXXXXX";
+  int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return false;
+    return WriteInPlace(target, lines);
+  }
+  bool ok = ::fchmod(fd, exists ? (st.st_mode & 07777) : CreationMode()) == 0;
+  if (ok) {
+    ok = WriteAndClose(fd, lines);
+  } else {
+    ::close(fd);
+  }
+  if (ok) ok = ::rename(temporary.c_str(), target.c_str()) == 0;
+  if (!ok) {
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  SyncDirectory(directory);
+  return true;
+}
+
+// Appends to the target, creating it when missing; a failed write cuts the target back
+// to its former length, or removes it when this run created it.
+bool Append(const std::string& name, const RowLineList& lines) {
+  bool created = false;
+  int fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) {
+    fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    created = fd >= 0;
+  }
+  if (fd < 0) return false;
+  struct stat st;
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  const off_t old_size = regular ? st.st_size : 0;
+  bool ok = WriteRecords(fd, lines);
+  if (ok && regular) ok = ::fsync(fd) == 0;
+  if (::close(fd) != 0) ok = false;
+  if (!ok && created) ::unlink(name.c_str());
+  if (!ok && regular && !created) ::truncate(name.c_str(), old_size);
+  return ok;
+}
+
+}  // namespace
+
+int WriteFile(RunState& state) {
+  Console& out = *state.console;
+  if (state.DebugTrace) out.Write("Str WriteFile\n");
+  int result = 0;
+  if (state.RowLines.Count() > 0) {
+    bool ok = false;
+    if (state.ReplaceFlag == "1") ok = Replace(state.Zieldatei, state.RowLines);
+    if (state.ReplaceFlag == "0") ok = Append(state.Zieldatei, state.RowLines);
+    if (!ok) {
+      out.Write("Datei konnte nicht erstellt werden:\n" + state.Zieldatei + "\n");
+      result = kExitDownloadFile;
+    }
+  }
+  if (state.DebugTrace) out.Write("End WriteFile\n");
+  return result;
+}

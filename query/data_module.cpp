@@ -1,0 +1,8 @@
+#include "query/data_module.h"
+
+Tdm1::Tdm1() : Qry1("Qry1", VELMORANT) {
+  VELMORANT.DatabaseName = "ZRDB";
+  VELMORANT.LoginPrompt = false;
+  VELMORANT.SessionName = "Default";
+  Qry1.DatabaseName = "ZRDB";
+}

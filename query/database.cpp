@@ -1,0 +1,84 @@
+#include "query/database.h"
+
+#include <sqlext.h>
+
+#include "query/database_error.h"
+
+namespace {
+
+// Removes every occurrence of `secret` from `text`, so that no driver message can show it.
+std::string Masked(std::string text, const std::string& secret) {
+  if (secret.empty()) return text;
+  for (size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at)) {
+    text.replace(at, secret.size(), "********");
+    at += 8;
+  }
+  return text;
+}
+
+}  // namespace
+
+Database::Database()
+    : params_{
+          "DATABASE NAME=",
+          "USER NAME=",
+          "ODBC DSN=VELMORANT",
+          "OPEN MODE=READ/WRITE",
+          "SCHEMA CACHE SIZE=8",
+          "SQLQRYMODE=",
+          "LANGDRIVER=",
+          "SQLPASSTHRU MODE=SHARED AUTOCOMMIT",
+          "SCHEMA CACHE TIME=-1",
+          "MAX ROWS=-1",
+          "BATCH COUNT=200",
+          "ENABLE SCHEMA CACHE=FALSE",
+          "SCHEMA CACHE DIR=",
+          "ENABLE BCD=FALSE",
+          "ROWSET SIZE=20",
+          "BLOBS TO CACHE=64",
+          "PASSWORD=",
+      } {}
+
+void Database::SetAliasName(const std::string& alias) {
+  if (Connected()) {
+    throw EDatabaseError(DatabaseName + ": Diese Operation ist bei einer geoeffneten Datenbank "
+                         "nicht zulaessig",
+                         "AliasName");
+  }
+  alias_name_ = alias;
+}
+
+std::string Database::ParamValue(const std::string& prefix) const {
+  for (const std::string& entry : params_) {
+    if (entry.compare(0, prefix.size(), prefix) == 0) return entry.substr(prefix.size());
+  }
+  return std::string();
+}
+
+void Database::Open(const char* operation) {
+  if (Connected()) return;
+  OdbcHandle environment(SQL_HANDLE_ENV, SQL_NULL_HANDLE, operation);
+  CheckOdbc(SQLSetEnvAttr(environment.get(), SQL_ATTR_ODBC_VERSION,
+                          reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
+            environment, operation);
+  OdbcHandle connection(SQL_HANDLE_DBC, environment.get(), operation);
+  const std::string user = ParamValue("USER NAME=");
+  const std::string password = ParamValue("PASSWORD=");
+  // Data source, user and password go to the driver manager as separate arguments, so no
+  // value can change what the others say. Statements commit on their own
+  // ("SQLPASSTHRU MODE=SHARED AUTOCOMMIT"), which is the ODBC default; "MAX ROWS=-1" sets
+  // no row limit, which is the default as well.
+  SQLRETURN rc = SQLConnect(
+      connection.get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(alias_name_.c_str())),
+      static_cast<SQLSMALLINT>(alias_name_.size()),
+      reinterpret_cast<SQLCHAR*>(const_cast<char*>(user.c_str())),
+      static_cast<SQLSMALLINT>(user.size()),
+      reinterpret_cast<SQLCHAR*>(const_cast<char*>(password.c_str())),
+      static_cast<SQLSMALLINT>(password.size()));
+  if (!SQL_SUCCEEDED(rc)) {
+    throw EDatabaseError(Masked(DiagnosticText(SQL_HANDLE_DBC, connection.get()), password),
+                         operation);
+  }
+  environment_ = std::move(environment);
+  connection_ = std::move(connection);
+}

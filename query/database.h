@@ -1,0 +1,43 @@
+#pragma once
+// The database connection: a named parameter list and an alias name (the ODBC data
+// source). It opens on first use and then stays open until it is destroyed.
+
+#include <string>
+#include <vector>
+
+#include "query/odbc_handle.h"
+
+class Database {
+ public:
+  Database();
+
+  std::string DatabaseName;
+  bool LoginPrompt = false;
+  std::string SessionName;
+
+  int ParamCount() const { return static_cast<int>(params_.size()); }
+  const std::string& Param(int index) const { return params_.at(index); }
+  // Replaces the entry in place; order and number of entries stay.
+  void SetParam(int index, const std::string& entry) { params_.at(index) = entry; }
+
+  const std::string& AliasName() const { return alias_name_; }
+  // Refused while the connection is open.
+  void SetAliasName(const std::string& alias);
+
+  bool Connected() const { return static_cast<bool>(connection_); }
+  // Connects to the data source AliasName as the "USER NAME=" entry with the "PASSWORD="
+  // entry, unless already connected. Throws EDatabaseError with `operation`.
+  void Open(const char* operation);
+
+  // Valid while connected.
+  const OdbcHandle& Handle() const { return connection_; }
+
+ private:
+  // The value behind `prefix` in the first entry that begins with it.
+  std::string ParamValue(const std::string& prefix) const;
+
+  std::vector<std::string> params_;
+  std::string alias_name_;
+  OdbcHandle environment_;
+  OdbcHandle connection_;
+};

@@ -1,0 +1,28 @@
+#include "query/database_error.h"
+
+#include <sqlext.h>
+
+std::string DiagnosticText(SQLSMALLINT handle_type, SQLHANDLE handle) {
+  std::string text;
+  for (SQLSMALLINT record = 1;; ++record) {
+    SQLCHAR state[6] = {};
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    SQLRETURN rc = SQLGetDiagRec(handle_type, handle, record, state, &native, nullptr, 0, &length);
+    if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) break;
+    std::string message(static_cast<size_t>(length) + 1, '\0');
+    rc = SQLGetDiagRec(handle_type, handle, record, state, &native,
+                       reinterpret_cast<SQLCHAR*>(message.data()),
+                       static_cast<SQLSMALLINT>(message.size()), &length);
+    if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) break;
+    message.resize(std::min<size_t>(static_cast<size_t>(length), message.size() - 1));
+    if (!text.empty()) text.push_back('\n');
+    text.append(reinterpret_cast<const char*>(state)).append(": ").append(message);
+  }
+  if (text.empty()) text = "Unbekannter Datenbankfehler";
+  return text;
+}
+
+void ThrowDiagnostics(SQLSMALLINT handle_type, SQLHANDLE handle, const std::string& operation) {
+  throw EDatabaseError(DiagnosticText(handle_type, handle), operation);
+}

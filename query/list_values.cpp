@@ -1,0 +1,49 @@
+#include "query/list_values.h"
+
+#include "app/run_state.h"
+#include "query/placeholder.h"
+#include "query/query_runner.h"
+#include "settings/statement_file.h"
+
+namespace {
+
+constexpr int kNoListValue = 96;
+
+// Runs the list statement of `section` with `value` for $parm01; true when the statement
+// file refused the section.
+int CollectFrom(RunState& state, const char* section, std::string_view value) {
+  int result = GetIniValues(state, section);
+  if (result != 0) return result;
+  state.TempSqlStatement = state.SqlStatement;
+  for (int row = ReadFirst(state, value); row == kRowFound; row = ReadNext(state)) {
+    ++state.FirCount;
+    StoreFirValue(state);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int GetFirValues(RunState& state) {
+  state.FirCount = 0;
+  int result = CollectFrom(state, "GETFIR1", state.Terminalname);
+  if (result != 0) return result;
+  if (state.FirCount > 0) return 0;
+  result = CollectFrom(state, "GETFIR2", "");
+  if (result != 0) return result;
+  return state.FirCount > 0 ? 0 : kNoListValue;
+}
+
+void StoreFirValue(RunState& state) {
+  if (state.FirCount < 1 || state.FirCount > kFirValueSlots) return;
+  state.FirValues[state.FirCount] = state.dm1->Qry1.Fields(0).Text();
+}
+
+void SetParm02(RunState& state) {
+  ++state.FirIndex;
+  state.TempSqlStatement = state.SqlStatement;
+  const std::string& value = state.FirIndex >= 1 && state.FirIndex <= kFirValueSlots
+                                 ? state.FirValues[state.FirIndex]
+                                 : std::string();
+  state.Parm02Used = ReplacePlaceholder(state.TempSqlStatement, "$parm02", value) > 0;
+}

@@ -1,0 +1,254 @@
+#include "query/query.h"
+
+#include <sqlext.h>
+
+#include <algorithm>
+
+#include "app/locale_text.h"
+
+namespace {
+
+constexpr size_t kMinimumTextBuffer = 64;
+constexpr size_t kMaximumInitialBuffer = 64 * 1024;
+
+}  // namespace
+
+std::string_view Field::Text() const {
+  if (null_) return {};
+  if (kind_ == Kind::kText || kind_ == Kind::kBinary) return {bytes_.get(), length_};
+  if (!formatted_) {
+    text_.clear();
+    const SQL_TIMESTAMP_STRUCT& t = timestamp_;
+    switch (kind_) {
+      case Kind::kInteger: value_text_->AppendInteger(integer_, text_); break;
+      case Kind::kDouble: value_text_->AppendDouble(double_, text_); break;
+      case Kind::kBit: value_text_->AppendBoolean(integer_ != 0, text_); break;
+      case Kind::kDate: value_text_->AppendDate(t.year, t.month, t.day, text_); break;
+      case Kind::kTime: value_text_->AppendTime(t.hour, t.minute, t.second, text_); break;
+      case Kind::kTimestamp:
+        value_text_->AppendDateTime(t.year, t.month, t.day, t.hour, t.minute, t.second, text_);
+        break;
+      case Kind::kText:
+      case Kind::kBinary: break;
+    }
+    formatted_ = true;
+  }
+  return text_;
+}
+
+Query::Query(std::string name, Database& database) : Name(std::move(name)), database_(database) {}
+
+void Query::Close() {
+  if (!active_) return;
+  active_ = false;
+  SQLFreeStmt(statement_.get(), SQL_CLOSE);
+}
+
+void Query::ClearSql() {
+  lines_.clear();
+  prepared_ = false;
+}
+
+void Query::AddSql(const std::string& line) {
+  lines_.push_back(line);
+  prepared_ = false;
+}
+
+std::string Query::SqlText() const {
+  std::string text;
+  for (const std::string& line : lines_) text.append(line).append("\r\n");
+  return text;
+}
+
+void Query::Prepare() {
+  database_.Open("Prepare");
+  if (!statement_) statement_ = OdbcHandle(SQL_HANDLE_STMT, database_.Handle().get(), "Prepare");
+  prepare_error_.reset();
+  std::string text = SqlText();
+  SQLRETURN rc = SQLPrepare(statement_.get(), reinterpret_cast<SQLCHAR*>(text.data()),
+                            static_cast<SQLINTEGER>(text.size()));
+  // Drivers differ in whether they reject a statement here or at execution; either way it
+  // is reported when the query is opened.
+  if (!SQL_SUCCEEDED(rc)) {
+    prepare_error_.emplace(DiagnosticText(SQL_HANDLE_STMT, statement_.get()), "Open");
+  }
+  prepared_ = true;
+}
+
+void Query::Open() {
+  if (active_) return;
+  if (!prepared_) Prepare();
+  if (prepare_error_) throw *prepare_error_;
+  SQLRETURN rc = SQLExecute(statement_.get());
+  if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
+    std::string text = DiagnosticText(SQL_HANDLE_STMT, statement_.get());
+    SQLFreeStmt(statement_.get(), SQL_CLOSE);
+    throw EDatabaseError(text, "Open");
+  }
+  SQLSMALLINT columns = 0;
+  CheckOdbc(SQLNumResultCols(statement_.get(), &columns), statement_, "Open");
+  if (columns == 0) {
+    SQLFreeStmt(statement_.get(), SQL_CLOSE);
+    throw EDatabaseError("Fehler beim Erstellen des Cursor-Handle", "Open");
+  }
+  fields_.clear();
+  fields_.resize(static_cast<size_t>(columns));
+  active_ = true;
+  try {
+    DescribeColumns();
+    first_row_ = FetchRow("Open");
+  } catch (...) {
+    Close();
+    throw;
+  }
+}
+
+bool Query::FindFirst() {
+  if (!active_) ThrowClosed("FindFirst");
+  return first_row_;
+}
+
+bool Query::FindNext() {
+  if (!active_) ThrowClosed("FindNext");
+  return FetchRow("FindNext");
+}
+
+void Query::ThrowClosed(const char* operation) const {
+  throw EDatabaseError(Name + ": " + LocaleText("Operation bei geschlossener Datenmenge nicht "
+                                                "ausführbar"),
+                       operation);
+}
+
+void Query::DescribeColumns() {
+  for (size_t i = 0; i < fields_.size(); ++i) {
+    SQLSMALLINT data_type = 0;
+    SQLULEN column_size = 0;
+    SQLSMALLINT digits = 0;
+    SQLSMALLINT nullable = 0;
+    SQLSMALLINT name_length = 0;
+    CheckOdbc(SQLDescribeCol(statement_.get(), static_cast<SQLUSMALLINT>(i + 1), nullptr, 0,
+                             &name_length, &data_type, &column_size, &digits, &nullable),
+              statement_, "Open");
+    Field& field = fields_[i];
+    field.value_text_ = &value_text_;
+    switch (data_type) {
+      case SQL_TINYINT:
+      case SQL_SMALLINT:
+      case SQL_INTEGER:
+      case SQL_BIGINT: field.kind_ = Field::Kind::kInteger; break;
+      case SQL_REAL:
+      case SQL_FLOAT:
+      case SQL_DOUBLE:
+      case SQL_DECIMAL:
+      case SQL_NUMERIC: field.kind_ = Field::Kind::kDouble; break;
+      case SQL_BIT: field.kind_ = Field::Kind::kBit; break;
+      case SQL_TYPE_DATE:
+      case SQL_DATE: field.kind_ = Field::Kind::kDate; break;
+      case SQL_TYPE_TIME:
+      case SQL_TIME: field.kind_ = Field::Kind::kTime; break;
+      case SQL_TYPE_TIMESTAMP:
+      case SQL_TIMESTAMP: field.kind_ = Field::Kind::kTimestamp; break;
+      case SQL_BINARY:
+      case SQL_VARBINARY:
+      case SQL_LONGVARBINARY: field.kind_ = Field::Kind::kBinary; break;
+      default: field.kind_ = Field::Kind::kText; break;
+    }
+    field.initial_size_ =
+        std::clamp<size_t>(static_cast<size_t>(column_size) + 1, kMinimumTextBuffer,
+                           kMaximumInitialBuffer);
+  }
+}
+
+bool Query::FetchRow(const char* operation) {
+  SQLRETURN rc = SQLFetch(statement_.get());
+  if (rc == SQL_NO_DATA) return false;
+  CheckOdbc(rc, statement_, operation);
+  for (size_t i = 0; i < fields_.size(); ++i) {
+    ReadField(static_cast<SQLUSMALLINT>(i + 1), fields_[i]);
+  }
+  return true;
+}
+
+void Query::ReadField(SQLUSMALLINT column, Field& field) {
+  field.formatted_ = false;
+  SQLLEN indicator = 0;
+  SQLRETURN rc = SQL_SUCCESS;
+  SQL_TIMESTAMP_STRUCT& t = field.timestamp_;
+  switch (field.kind_) {
+    case Field::Kind::kText: ReadBytes(column, SQL_C_CHAR, field); return;
+    case Field::Kind::kBinary: ReadBytes(column, SQL_C_BINARY, field); return;
+    case Field::Kind::kInteger:
+      rc = SQLGetData(statement_.get(), column, SQL_C_SBIGINT, &field.integer_, 0, &indicator);
+      break;
+    case Field::Kind::kDouble:
+      rc = SQLGetData(statement_.get(), column, SQL_C_DOUBLE, &field.double_, 0, &indicator);
+      break;
+    case Field::Kind::kBit: {
+      unsigned char bit = 0;
+      rc = SQLGetData(statement_.get(), column, SQL_C_BIT, &bit, 0, &indicator);
+      field.integer_ = bit;
+      break;
+    }
+    case Field::Kind::kDate: {
+      SQL_DATE_STRUCT date{};
+      rc = SQLGetData(statement_.get(), column, SQL_C_TYPE_DATE, &date, 0, &indicator);
+      t = SQL_TIMESTAMP_STRUCT{};
+      t.year = date.year;
+      t.month = date.month;
+      t.day = date.day;
+      break;
+    }
+    case Field::Kind::kTime: {
+      SQL_TIME_STRUCT time{};
+      rc = SQLGetData(statement_.get(), column, SQL_C_TYPE_TIME, &time, 0, &indicator);
+      t = SQL_TIMESTAMP_STRUCT{};
+      t.hour = time.hour;
+      t.minute = time.minute;
+      t.second = time.second;
+      break;
+    }
+    case Field::Kind::kTimestamp:
+      rc = SQLGetData(statement_.get(), column, SQL_C_TYPE_TIMESTAMP, &t, 0, &indicator);
+      break;
+  }
+  CheckOdbc(rc, statement_, "Field");
+  field.null_ = indicator == SQL_NULL_DATA;
+}
+
+// Reads a character or binary value whole, in as many pieces as the driver needs.
+void Query::ReadBytes(SQLUSMALLINT column, SQLSMALLINT c_type, Field& field) {
+  const size_t terminator = c_type == SQL_C_CHAR ? 1 : 0;
+  if (field.capacity_ < field.initial_size_) {
+    field.bytes_ = std::make_unique_for_overwrite<char[]>(field.initial_size_);
+    field.capacity_ = field.initial_size_;
+  }
+  size_t filled = 0;
+  field.null_ = false;
+  for (;;) {
+    SQLLEN indicator = 0;
+    SQLRETURN rc = SQLGetData(statement_.get(), column, c_type, field.bytes_.get() + filled,
+                              static_cast<SQLLEN>(field.capacity_ - filled), &indicator);
+    if (rc == SQL_NO_DATA) break;
+    CheckOdbc(rc, statement_, "Field");
+    if (indicator == SQL_NULL_DATA) {
+      field.null_ = true;
+      break;
+    }
+    const size_t room = field.capacity_ - filled - terminator;
+    if (indicator != SQL_NO_TOTAL && static_cast<size_t>(indicator) <= room) {
+      filled += static_cast<size_t>(indicator);
+      break;
+    }
+    // Truncated: keep what came and ask for the rest in a larger buffer.
+    filled += room;
+    size_t wanted = field.capacity_ * 2;
+    if (indicator != SQL_NO_TOTAL) {
+      wanted = std::max(wanted, filled + static_cast<size_t>(indicator) - room + terminator);
+    }
+    auto larger = std::make_unique_for_overwrite<char[]>(wanted);
+    std::copy_n(field.bytes_.get(), filled, larger.get());
+    field.bytes_ = std::move(larger);
+    field.capacity_ = wanted;
+  }
+  field.length_ = filled;
+}

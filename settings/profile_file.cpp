@@ -1,0 +1,81 @@
+#include "settings/profile_file.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+char FoldCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+  }
+  return true;
+}
+
+std::string_view Unquote(std::string_view value) {
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+      value.back() == value.front()) {
+    return value.substr(1, value.size() - 2);
+  }
+  return value;
+}
+
+// The name of a section line "[name]", or false for any other line.
+bool SectionName(std::string_view line, std::string_view& name) {
+  if (line.empty() || line.front() != '[') return false;
+  size_t close = line.find(']');
+  name = Trim(line.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+  return true;
+}
+
+}  // namespace
+
+ProfileSection ProfileSection::Load(const std::string& path, std::string_view section) {
+  std::ifstream file(path, std::ios::binary);
+  std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  return Parse(content, section);
+}
+
+ProfileSection ProfileSection::Parse(std::string_view content, std::string_view section) {
+  ProfileSection result;
+  bool inside = false;
+  size_t pos = 0;
+  while (pos < content.size()) {
+    size_t end = content.find_first_of("\r\n", pos);
+    if (end == std::string_view::npos) end = content.size();
+    std::string_view line = Trim(content.substr(pos, end - pos));
+    pos = end + 1;
+    std::string_view name;
+    if (SectionName(line, name)) {
+      if (inside) break;  // of a section given twice the first counts
+      inside = EqualNoCase(name, section);
+      continue;
+    }
+    if (!inside || line.empty() || line.front() == ';') continue;
+    size_t equals = line.find('=');
+    if (equals == std::string_view::npos) continue;
+    std::string_view key = Trim(line.substr(0, equals));
+    std::string_view value = Unquote(Trim(line.substr(equals + 1)));
+    if (value.size() > kProfileValueLimit) value = value.substr(0, kProfileValueLimit);
+    result.entries_.emplace_back(key, value);
+  }
+  return result;
+}
+
+std::string ProfileSection::Value(std::string_view key) const {
+  for (const auto& [k, v] : entries_) {
+    if (EqualNoCase(k, key)) return v;
+  }
+  return std::string();
+}

@@ -1,0 +1,29 @@
+#pragma once
+// A reader of INI-style profile files with the conventions of the platform's profile
+// lookup: sections and keys without regard to letter case, blanks around key and value
+// trimmed, a value in matching quotes read without them, values cut to 2047 characters,
+// lines whose first non-blank character is ';' are comments, and of a section or key
+// given twice the first counts. A missing file, section or key reads as the empty text.
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+inline constexpr size_t kProfileValueLimit = 2047;
+
+// The keys of one section, parsed once from the file.
+class ProfileSection {
+ public:
+  // Reads the section `section` of the file at `path`; empty when the file or the section
+  // is not there.
+  static ProfileSection Load(const std::string& path, std::string_view section);
+  // Parses `content` as the bytes of a profile file.
+  static ProfileSection Parse(std::string_view content, std::string_view section);
+
+  // The value of `key`, or the empty text.
+  std::string Value(std::string_view key) const;
+
+ private:
+  std::vector<std::pair<std::string, std::string>> entries_;
+};

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing the tool needs on a Debian 12 machine.
+# Safe to run again: it installs only what is missing and generates only missing locales.
+set -euo pipefail
+
+packages=(
+  g++ cmake make pkg-config
+  unixodbc unixodbc-dev libicu-dev
+  libgtest-dev googletest
+  libsqliteodbc sqlite3 odbc-postgresql postgresql
+  locales time
+  clang libclang-rt-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+
+if [ "${#missing[@]}" -gt 0 ]; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "missing packages (run as root to install): ${missing[*]}" >&2
+    exit 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -q
+  apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# The sort and the value text forms are tested under a German locale in UTF-8 and in ISO-8859-1.
+need_locales=()
+locale -a 2>/dev/null | grep -qix 'de_DE.utf8' || need_locales+=("de_DE.UTF-8 UTF-8")
+locale -a 2>/dev/null | grep -qx 'de_DE' || need_locales+=("de_DE ISO-8859-1")
+if [ "${#need_locales[@]}" -gt 0 ]; then
+  for l in "${need_locales[@]}"; do
+    grep -qxF "$l" /etc/locale.gen 2>/dev/null || echo "$l" >> /etc/locale.gen
+  done
+  locale-gen >/dev/null
+fi
