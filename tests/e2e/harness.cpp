@@ -1,0 +1,199 @@
+#include "harness.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace {
+
+std::string DrainFd(int fd) {
+  std::string text;
+  char buffer[65536];
+  ssize_t n;
+  while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+  return text;
+}
+
+}  // namespace
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& content) {
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << content;
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+int Shell(const std::string& command, const std::string& input) {
+  FILE* pipe = popen(command.c_str(), "w");
+  if (pipe == nullptr) return -1;
+  fwrite(input.data(), 1, input.size(), pipe);
+  int status = pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+ToolTree::ToolTree() {
+  char pattern[] = "/tmp/quarnel-e2e.XXXXXX";
+  if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp");
+  root_ = pattern;
+  fs::permissions(root_, fs::perms(0755));
+  fs::create_directories(bin());
+  fs::create_directories(work());
+  fs::create_directories(root_ / "Files");
+  fs::create_directories(root_ / "odbc");
+  fs::copy_file(QUARNEL_EXE, bin() / "QUARNELSTROBEX.EXE");
+  WriteFile(root_ / "odbc" / "odbcinst.ini",
+            "[SQLite3]\nDriver=libsqlite3odbc.so\n\n"
+            "[PostgreSQL ANSI]\nDriver=psqlodbca.so\n\n");
+  WriteFile(root_ / "odbc" / "odbc.ini", "");
+  WriteFile(root_ / "odbc" / "user.ini", "");
+}
+
+ToolTree::~ToolTree() {
+  std::error_code ignored;
+  // A test may have left read-only directories behind.
+  for (auto it = fs::recursive_directory_iterator(root_, ignored);
+       it != fs::recursive_directory_iterator(); it.increment(ignored)) {
+    if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
+      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    }
+  }
+  fs::remove_all(root_, ignored);
+}
+
+void ToolTree::WriteLogin(const std::string& db_system, const std::string& database,
+                          const std::string& login, const std::string& password) {
+  WriteConverted("K;ALLGEMEIN;1\n10;DB_SYSTEM;" + db_system + "\nK;ALLGEMEIN;2\n11;DATABASE;" +
+                 database + "\nK;ALLGEMEIN;3\n12;LOGIN;" + login + "\nK;ALLGEMEIN;4\n13;PASS;" +
+                 password + "\n");
+}
+
+void ToolTree::WriteConverted(const std::string& content) { WriteFile(converted(), content); }
+
+void ToolTree::WriteStatements(const std::string& db_system, const std::string& content) {
+  WriteFile(bin() / ("QUARNELSTROBEX." + db_system + ".INI"), content);
+}
+
+void ToolTree::AddDataSource(const std::string& name, const std::vector<std::string>& lines) {
+  std::string text = ReadFile(root_ / "odbc" / "odbc.ini") + "[" + name + "]\n";
+  for (const std::string& line : lines) text += line + "\n";
+  WriteFile(root_ / "odbc" / "odbc.ini", text + "\n");
+}
+
+fs::path ToolTree::AddSqlite(const std::string& dsn, const std::string& sql,
+                             const std::string& file) {
+  fs::path db = root_ / file;
+  if (Shell("sqlite3 -bail '" + db.string() + "'", sql) != 0) {
+    throw std::runtime_error("sqlite3 failed on: " + sql);
+  }
+  AddDataSource(dsn, {"Driver=SQLite3", "Database=" + db.string(), "StepAPI=1"});
+  return db;
+}
+
+RunResult ToolTree::Run(const std::vector<std::string>& args, const RunOptions& options) const {
+  std::map<std::string, std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    std::string entry = *e;
+    size_t eq = entry.find('=');
+    if (eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
+  }
+  env.erase("LANG");
+  env.erase("LANGUAGE");
+  for (auto it = env.begin(); it != env.end();) {
+    it = it->first.rfind("LC_", 0) == 0 ? env.erase(it) : std::next(it);
+  }
+  env["LC_ALL"] = "de_DE.UTF-8";
+  env["ODBCSYSINI"] = (root_ / "odbc").string();
+  env["ODBCINI"] = (root_ / "odbc" / "user.ini").string();
+  for (const auto& [k, v] : options.env) env[k] = v;
+  std::vector<std::string> env_strings;
+  for (const auto& [k, v] : env) env_strings.push_back(k + "=" + v);
+  std::vector<char*> envp;
+  for (std::string& s : env_strings) envp.push_back(s.data());
+  envp.push_back(nullptr);
+
+  std::string exe = (bin() / "QUARNELSTROBEX.EXE").string();
+  std::vector<std::string> argv_strings{exe};
+  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& s : argv_strings) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  fs::path cwd = options.cwd.empty() ? work() : root_ / options.cwd;
+
+  int out_pipe[2];
+  int err_pipe[2];
+  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe");
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out_pipe[1], 1);
+    dup2(err_pipe[1], 2);
+    close(out_pipe[0]);
+    close(err_pipe[0]);
+    int null_fd = open("/dev/null", O_RDONLY);
+    dup2(null_fd, 0);
+    if (chdir(cwd.c_str()) != 0) _exit(126);
+    if (options.file_size_limit) {
+      rlimit limit{*options.file_size_limit, *options.file_size_limit};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    execve(exe.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  close(out_pipe[1]);
+  close(err_pipe[1]);
+  RunResult result;
+  // Standard error stays small, so reading the two pipes one after the other cannot block.
+  result.out = DrainFd(out_pipe[0]);
+  result.err = DrainFd(err_pipe[0]);
+  close(out_pipe[0]);
+  close(err_pipe[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+std::optional<PgServer> FindPgServer() {
+  std::ifstream in(QUARNEL_PG_ENV);
+  if (!in) return std::nullopt;
+  std::map<std::string, std::string> values;
+  std::string line;
+  while (std::getline(in, line)) {
+    size_t eq = line.find('=');
+    if (eq != std::string::npos) values[line.substr(0, eq)] = line.substr(eq + 1);
+  }
+  PgServer server{values["PGHOST"],      values["PGPORT"],         values["PGSUPERUSER"],
+                  values["PGSUPERPASSWORD"], values["PGTESTUSER"], values["PGTESTPASSWORD"],
+                  values["PGTESTDB"]};
+  return server;
+}
+
+void PgServer::AddDataSource(ToolTree& tree, const std::string& dsn,
+                             const std::vector<std::string>& extra) const {
+  std::vector<std::string> lines{"Driver=PostgreSQL ANSI", "Servername=" + host, "Port=" + port,
+                                 "Database=" + database};
+  lines.insert(lines.end(), extra.begin(), extra.end());
+  tree.AddDataSource(dsn, lines);
+}
+
+int PgServer::Exec(const std::string& sql, bool as_super_user) const {
+  std::string command = "PGPASSWORD='" + (as_super_user ? super_password : password) +
+                        "' psql -q -v ON_ERROR_STOP=1 -h '" + host + "' -p " + port + " -U " +
+                        (as_super_user ? super_user : user) + " -d " + database +
+                        " >/dev/null";
+  return Shell(command, sql);
+}

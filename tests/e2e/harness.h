@@ -1,0 +1,76 @@
+#pragma once
+// A private directory tree in which the built executable runs as in production:
+//   root/bin/QUARNELSTROBEX.EXE       a copy of the tool, with its statement files beside it
+//   root/Files/12345                  the converted settings file
+//   root/jobs/run/                    the working directory of the run
+//   root/odbc/odbcinst.ini, odbc.ini  the drivers and data sources (ODBCSYSINI)
+
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+  int exit_code = -1;
+  std::string out;  // standard output
+  std::string err;  // standard error: the tool never writes there
+};
+
+struct RunOptions {
+  std::map<std::string, std::string> env;  // added to or replacing the defaults
+  std::optional<rlim_t> file_size_limit;   // bytes, as ulimit -f sets it
+  std::string cwd;                         // relative to root; default jobs/run
+};
+
+class ToolTree {
+ public:
+  ToolTree();
+  ~ToolTree();
+  ToolTree(const ToolTree&) = delete;
+  ToolTree& operator=(const ToolTree&) = delete;
+
+  const fs::path& root() const { return root_; }
+  fs::path bin() const { return root_ / "bin"; }
+  fs::path work() const { return root_ / "jobs" / "run"; }
+  fs::path converted() const { return root_ / "Files" / "12345"; }
+
+  // The converted settings file with the four login values, in the product's layout.
+  void WriteLogin(const std::string& db_system, const std::string& database,
+                  const std::string& login, const std::string& password);
+  void WriteConverted(const std::string& content);
+  // The statement file QUARNELSTROBEX.<db_system>.INI beside the executable.
+  void WriteStatements(const std::string& db_system, const std::string& content);
+  // A data source in odbc.ini: [name] followed by the given lines.
+  void AddDataSource(const std::string& name, const std::vector<std::string>& lines);
+  // A SQLite database at root/<file> with `sql` run on it, and its data source `dsn`.
+  fs::path AddSqlite(const std::string& dsn, const std::string& sql,
+                     const std::string& file = "db.sqlite");
+
+  RunResult Run(const std::vector<std::string>& args, const RunOptions& options = {}) const;
+
+ private:
+  fs::path root_;
+};
+
+// Runs `command` through /bin/sh with `input` on its standard input; returns the exit code.
+int Shell(const std::string& command, const std::string& input = "");
+
+// Reads a whole file; empty when it does not exist.
+std::string ReadFile(const fs::path& path);
+void WriteFile(const fs::path& path, const std::string& content);
+
+// The private PostgreSQL server of the test run, when it was started.
+struct PgServer {
+  std::string host, port, super_user, super_password, user, password, database;
+  // Adds the data source `dsn` for this server to `tree`; `extra` lines are added too.
+  void AddDataSource(ToolTree& tree, const std::string& dsn,
+                     const std::vector<std::string>& extra = {}) const;
+  // Runs `sql` with psql as the test user; returns the exit code.
+  int Exec(const std::string& sql, bool as_super_user = false) const;
+};
+std::optional<PgServer> FindPgServer();
