@@ -6,8 +6,12 @@ cd "$(dirname "$0")"
 root=$PWD
 
 tools/setup.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build build -j"$(nproc)" >/dev/null
+mkdir -p build
+if ! { cmake -S . -B build -DCMAKE_BUILD_TYPE=Release && cmake --build build -j"$(nproc)"; } \
+    >build/demo-build.log 2>&1; then
+  cat build/demo-build.log
+  exit 1
+fi
 
 # The tool reads ../../Files/12345 relative to its working directory, and the statement
 # file beside its executable.
