@@ -39,7 +39,8 @@ bool WriteRecords(int fd, const RowLineList& lines) {
     chunk.clear();
     return ok;
   };
-  for (std::string_view line : lines.Lines()) {
+  for (RowLineList::Handle handle : lines.Handles()) {
+    std::string_view line = RowLineList::View(handle);
     while (!line.empty()) {
       const char* lf = static_cast<const char*>(std::memchr(line.data(), '\n', line.size()));
       size_t piece = lf == nullptr ? line.size() : static_cast<size_t>(lf - line.data());

@@ -9,23 +9,46 @@
 namespace {
 
 constexpr size_t kHugePage = 2 * 1024 * 1024;
-constexpr size_t kBlockSize = 4 * kHugePage;
+constexpr size_t kBlockSize = kHugePage;
+constexpr size_t kMaxLengthBytes = 10;
+
+// The length in 7-bit groups, low group first; the high bit says another group follows.
+size_t PutLength(size_t length, unsigned char* at) {
+  size_t n = 0;
+  while (length >= 0x80) {
+    at[n++] = static_cast<unsigned char>(length | 0x80);
+    length >>= 7;
+  }
+  at[n++] = static_cast<unsigned char>(length);
+  return n;
+}
 
 }  // namespace
 
-void RowLineList::BlockDeleter::operator()(char* block) const { std::free(block); }
+void RowLineList::BlockDeleter::operator()(unsigned char* block) const { std::free(block); }
 
-char* RowLineList::Reserve(size_t size) {
+std::string_view RowLineList::View(Handle handle) {
+  size_t length = 0;
+  int shift = 0;
+  while (*handle & 0x80) {
+    length |= static_cast<size_t>(*handle++ & 0x7F) << shift;
+    shift += 7;
+  }
+  length |= static_cast<size_t>(*handle++) << shift;
+  return {reinterpret_cast<const char*>(handle), length};
+}
+
+unsigned char* RowLineList::Reserve(size_t size) {
   if (size <= free_size_) return free_;
   // A line larger than a quarter block gets a block of its own, so that little is wasted.
-  size_t block_size = size > kBlockSize / 4 ? (size + kHugePage - 1) / kHugePage * kHugePage
-                                            : kBlockSize;
-  char* block = static_cast<char*>(std::aligned_alloc(kHugePage, block_size));
+  const bool own_block = size > kBlockSize / 4;
+  size_t block_size = own_block ? (size + kHugePage - 1) / kHugePage * kHugePage : kBlockSize;
+  auto* block = static_cast<unsigned char*>(std::aligned_alloc(kHugePage, block_size));
   if (block == nullptr) throw std::bad_alloc();
   // First touch of fresh memory is costly in small pages; huge pages make it cheap.
   madvise(block, block_size, MADV_HUGEPAGE);
   blocks_.emplace_back(block);
-  if (block_size == kBlockSize) {
+  if (!own_block) {
     free_ = block;
     free_size_ = block_size;
   }
@@ -33,11 +56,12 @@ char* RowLineList::Reserve(size_t size) {
 }
 
 void RowLineList::Add(std::string_view line) {
-  char* at = Reserve(line.size());
-  if (!line.empty()) std::memcpy(at, line.data(), line.size());
-  lines_.emplace_back(at, line.size());
+  unsigned char* at = Reserve(line.size() + kMaxLengthBytes);
+  size_t header = PutLength(line.size(), at);
+  if (!line.empty()) std::memcpy(at + header, line.data(), line.size());
+  handles_.push_back(at);
   if (at == free_) {
-    free_ += line.size();
-    free_size_ -= line.size();
+    free_ += header + line.size();
+    free_size_ -= header + line.size();
   }
 }

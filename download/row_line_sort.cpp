@@ -10,6 +10,7 @@
 #include <numeric>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/run_state.h"
@@ -58,27 +59,58 @@ std::string LineCollator::ToUtf8(std::string_view line) const {
   return out;
 }
 
+namespace {
+
+// Below this many lines a second thread costs more than it saves.
+constexpr size_t kParallelThreshold = 1 << 14;
+
+// Sorts `handles` on both cores: each half on its own thread with its own collator, then
+// one merge.
+void SortUtf8Lines(std::vector<RowLineList::Handle>& handles) {
+  auto sort_range = [](auto first, auto last) {
+    LineCollator collator;
+    std::sort(first, last, [&](RowLineList::Handle a, RowLineList::Handle b) {
+      return collator.Compare(RowLineList::View(a), RowLineList::View(b)) < 0;
+    });
+  };
+  if (handles.size() < kParallelThreshold) {
+    sort_range(handles.begin(), handles.end());
+    return;
+  }
+  auto middle = handles.begin() + static_cast<std::ptrdiff_t>(handles.size() / 2);
+  std::thread second([&] { sort_range(middle, handles.end()); });
+  sort_range(handles.begin(), middle);
+  second.join();
+  LineCollator collator;
+  std::inplace_merge(handles.begin(), middle, handles.end(),
+                     [&](RowLineList::Handle a, RowLineList::Handle b) {
+                       return collator.Compare(RowLineList::View(a), RowLineList::View(b)) < 0;
+                     });
+}
+
+}  // namespace
+
 void SortRowLines(RunState& state) {
-  std::vector<std::string_view>& lines = state.RowLines.Lines();
-  if (lines.size() < 2) return;
+  std::vector<RowLineList::Handle>& handles = state.RowLines.Handles();
+  if (handles.size() < 2) return;
   LineCollator collator;
   if (!collator.NeedsDecoding()) {
-    std::sort(lines.begin(), lines.end(), [&](std::string_view a, std::string_view b) {
-      return collator.Compare(a, b) < 0;
-    });
+    SortUtf8Lines(handles);
     return;
   }
   // A single-byte character set: compare the lines' UTF-8 forms, move the original bytes.
   std::vector<std::string> decoded;
-  decoded.reserve(lines.size());
-  for (std::string_view line : lines) decoded.push_back(collator.ToUtf8(line));
-  std::vector<size_t> order(lines.size());
+  decoded.reserve(handles.size());
+  for (RowLineList::Handle handle : handles) {
+    decoded.push_back(collator.ToUtf8(RowLineList::View(handle)));
+  }
+  std::vector<size_t> order(handles.size());
   std::iota(order.begin(), order.end(), size_t{0});
   std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
     return collator.Compare(decoded[a], decoded[b]) < 0;
   });
-  std::vector<std::string_view> sorted;
-  sorted.reserve(lines.size());
-  for (size_t i : order) sorted.push_back(lines[i]);
-  lines = std::move(sorted);
+  std::vector<RowLineList::Handle> sorted;
+  sorted.reserve(handles.size());
+  for (size_t i : order) sorted.push_back(handles[i]);
+  handles = std::move(sorted);
 }

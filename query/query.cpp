@@ -8,8 +8,10 @@
 
 namespace {
 
-constexpr size_t kMinimumTextBuffer = 64;
-constexpr size_t kMaximumInitialBuffer = 64 * 1024;
+// Some drivers fill the whole offered buffer (strncpy), so the first piece of a value is
+// asked for in a small buffer; a longer value comes in a second piece of its exact size.
+constexpr size_t kMinimumFirstPiece = 16;
+constexpr size_t kMaximumFirstPiece = 256;
 
 }  // namespace
 
@@ -153,9 +155,8 @@ void Query::DescribeColumns() {
       case SQL_LONGVARBINARY: field.kind_ = Field::Kind::kBinary; break;
       default: field.kind_ = Field::Kind::kText; break;
     }
-    field.initial_size_ =
-        std::clamp<size_t>(static_cast<size_t>(column_size) + 1, kMinimumTextBuffer,
-                           kMaximumInitialBuffer);
+    field.first_piece_ = std::clamp<size_t>(static_cast<size_t>(column_size) + 1,
+                                            kMinimumFirstPiece, kMaximumFirstPiece);
   }
 }
 
@@ -218,37 +219,35 @@ void Query::ReadField(SQLUSMALLINT column, Field& field) {
 // Reads a character or binary value whole, in as many pieces as the driver needs.
 void Query::ReadBytes(SQLUSMALLINT column, SQLSMALLINT c_type, Field& field) {
   const size_t terminator = c_type == SQL_C_CHAR ? 1 : 0;
-  if (field.capacity_ < field.initial_size_) {
-    field.bytes_ = std::make_unique_for_overwrite<char[]>(field.initial_size_);
-    field.capacity_ = field.initial_size_;
-  }
+  size_t offer = field.first_piece_;
   size_t filled = 0;
   field.null_ = false;
   for (;;) {
+    if (field.capacity_ < filled + offer) {
+      size_t grown = std::max(filled + offer, field.capacity_ * 2);
+      auto larger = std::make_unique_for_overwrite<char[]>(grown);
+      std::copy_n(field.bytes_.get(), filled, larger.get());
+      field.bytes_ = std::move(larger);
+      field.capacity_ = grown;
+    }
     SQLLEN indicator = 0;
     SQLRETURN rc = SQLGetData(statement_.get(), column, c_type, field.bytes_.get() + filled,
-                              static_cast<SQLLEN>(field.capacity_ - filled), &indicator);
+                              static_cast<SQLLEN>(offer), &indicator);
     if (rc == SQL_NO_DATA) break;
     CheckOdbc(rc, statement_, "Field");
     if (indicator == SQL_NULL_DATA) {
       field.null_ = true;
       break;
     }
-    const size_t room = field.capacity_ - filled - terminator;
+    const size_t room = offer - terminator;
     if (indicator != SQL_NO_TOTAL && static_cast<size_t>(indicator) <= room) {
       filled += static_cast<size_t>(indicator);
       break;
     }
-    // Truncated: keep what came and ask for the rest in a larger buffer.
+    // Truncated: keep what came and ask for the rest, whose length the driver told.
     filled += room;
-    size_t wanted = field.capacity_ * 2;
-    if (indicator != SQL_NO_TOTAL) {
-      wanted = std::max(wanted, filled + static_cast<size_t>(indicator) - room + terminator);
-    }
-    auto larger = std::make_unique_for_overwrite<char[]>(wanted);
-    std::copy_n(field.bytes_.get(), filled, larger.get());
-    field.bytes_ = std::move(larger);
-    field.capacity_ = wanted;
+    offer = indicator == SQL_NO_TOTAL ? offer * 2
+                                      : static_cast<size_t>(indicator) - room + terminator;
   }
   field.length_ = filled;
 }

@@ -28,7 +28,7 @@ class Field {
   enum class Kind { kText, kBinary, kInteger, kDouble, kBit, kDate, kTime, kTimestamp };
 
   Kind kind_ = Kind::kText;
-  size_t initial_size_ = 0;
+  size_t first_piece_ = 0;
   const ValueText* value_text_ = nullptr;
   bool null_ = true;
   int64_t integer_ = 0;
