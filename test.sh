@@ -1,11 +1,27 @@
 #!/usr/bin/env bash
 # Runs every test: installs what is missing, builds, and runs the unit and end-to-end
-# tests (the end-to-end tests start a private PostgreSQL server of their own).
+# tests (the end-to-end tests start a private PostgreSQL server of their own), first
+# under AddressSanitizer and UndefinedBehaviorSanitizer, then fuzzes the readers for a
+# bounded time, and last runs the tests of the normal build, whose summary ends the output.
 set -euo pipefail
 cd "$(dirname "$0")"
+jobs=$(nproc)
 
 tools/setup.sh
+
+echo "== sanitizer build"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARNEL_SANITIZE=ON \
+  -DBUILD_TESTING=ON >/dev/null
+cmake --build build-asan -j"$jobs"
+(cd build-asan && ctest --output-on-failure -j4)
+
+if [ -x fuzz/run.sh ]; then
+  echo "== fuzzing"
+  fuzz/run.sh
+fi
+
+echo "== build"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
-cmake --build build -j"$(nproc)"
+cmake --build build -j"$jobs"
 cd build
 ctest --output-on-failure -j4
