@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "query/odbc_handle.h"
+#include "query/placeholder.h"
 
 class Database {
  public:
@@ -32,12 +33,19 @@ class Database {
   // Valid while connected.
   const OdbcHandle& Handle() const { return connection_; }
 
+  // How the data source reads backslashes in string literals; connects when needed.
+  // MySQL and MariaDB take them as escapes unless sql_mode has NO_BACKSLASH_ESCAPES.
+  LiteralQuoting Quoting(const char* operation);
+
  private:
   // The value behind `prefix` in the first entry that begins with it.
   std::string ParamValue(const std::string& prefix) const;
 
   std::vector<std::string> params_;
+  LiteralQuoting ReadQuoting() const;
+
   std::string alias_name_;
+  LiteralQuoting quoting_ = LiteralQuoting::kStandard;
   OdbcHandle environment_;
   OdbcHandle connection_;
 };

@@ -9,8 +9,8 @@ namespace {
 
 constexpr int kNoListValue = 96;
 
-// Runs the list statement of `section` with `value` for $parm01; true when the statement
-// file refused the section.
+// Runs the list statement of `section` with `value` for $parm01; a refusal of the
+// statement file is passed on.
 int CollectFrom(RunState& state, const char* section, std::string_view value) {
   int result = GetIniValues(state, section);
   if (result != 0) return result;
@@ -45,5 +45,6 @@ void SetParm02(RunState& state) {
   const std::string& value = state.FirIndex >= 1 && state.FirIndex <= kFirValueSlots
                                  ? state.FirValues[state.FirIndex]
                                  : std::string();
-  state.Parm02Used = ReplacePlaceholder(state.TempSqlStatement, "$parm02", value) > 0;
+  state.Parm02Used = ReplacePlaceholder(state.TempSqlStatement, "$parm02", value,
+                                        QuotingFor(state, "$parm02", value)) > 0;
 }

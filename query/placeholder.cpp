@@ -1,11 +1,13 @@
 #include "query/placeholder.h"
 
 int ReplacePlaceholder(std::string& statement, std::string_view placeholder,
-                       std::string_view value) {
+                       std::string_view value, LiteralQuoting quoting) {
   std::string quoted;
   for (char c : value) {
     quoted.push_back(c);
-    if (c == '\'') quoted.push_back('\'');
+    if (c == '\'' || (c == '\\' && quoting == LiteralQuoting::kBackslashEscapes)) {
+      quoted.push_back(c);
+    }
   }
   std::string result;
   int count = 0;
@@ -20,4 +22,10 @@ int ReplacePlaceholder(std::string& statement, std::string_view placeholder,
   result.append(statement, from, std::string::npos);
   statement = std::move(result);
   return count;
+}
+
+bool QuotingMatters(std::string_view statement, std::string_view placeholder,
+                    std::string_view value) {
+  return value.find('\\') != std::string_view::npos &&
+         statement.find(placeholder) != std::string_view::npos;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/locale_text.h"
+#include "query/driver_locale.h"
 
 namespace {
 
@@ -80,6 +81,7 @@ void Query::Prepare() {
 void Query::Open() {
   if (active_) return;
   if (!prepared_) Prepare();
+  DriverLocaleScope driver_locale;
   if (prepare_error_) throw *prepare_error_;
   SQLRETURN rc = SQLExecute(statement_.get());
   if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
@@ -112,6 +114,7 @@ bool Query::FindFirst() {
 
 bool Query::FindNext() {
   if (!active_) ThrowClosed("FindNext");
+  DriverLocaleScope driver_locale;
   return FetchRow("FindNext");
 }
 

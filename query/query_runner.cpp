@@ -21,10 +21,15 @@ void ReportCaught(RunState& state, const char* operation, const EDatabaseError& 
 
 }  // namespace
 
+LiteralQuoting QuotingFor(RunState& state, std::string_view placeholder, std::string_view value) {
+  if (!QuotingMatters(state.TempSqlStatement, placeholder, value)) return LiteralQuoting::kStandard;
+  return state.dm1->VELMORANT.Quoting("Prepare");
+}
+
 int ReadFirst(RunState& state, std::string_view value) {
   Query& query = state.dm1->Qry1;
   Trace(state, "Str ReadFirst\n");
-  ReplacePlaceholder(state.TempSqlStatement, "$parm01", value);
+  ReplacePlaceholder(state.TempSqlStatement, "$parm01", value, QuotingFor(state, "$parm01", value));
   Trace(state, "  >>>>> Temp-SQL-Statemant <<<<<\n  '" + state.TempSqlStatement + "'\n");
   Trace(state, "  Datenbank Close\n");
   query.Close();

@@ -3,10 +3,16 @@
 
 #include <string_view>
 
+#include "query/placeholder.h"
+
 struct RunState;
 
 inline constexpr int kRowFound = 0;
 inline constexpr int kNoRow = 23;
+
+// How `value` is quoted in place of `placeholder` in TempSqlStatement. Only a value with a
+// backslash needs to know the database, which then connects if it has not yet.
+LiteralQuoting QuotingFor(RunState& state, std::string_view placeholder, std::string_view value);
 
 // Puts `value` in place of $parm01 in TempSqlStatement, prepares and opens the statement
 // and stands on its first row. 0 when there is a row; 23 when there is none, also when
