@@ -13,6 +13,7 @@ set -euo pipefail
 export LC_ALL=C
 unset LANGUAGE
 
+SCRIPT_START=$EPOCHREALTIME
 BENCH_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 REPO_DIR=$(cd "$BENCH_DIR/.." && pwd)
 
@@ -442,6 +443,7 @@ check_output() {
 }
 
 T_START=$(now)
+LOAD_START=$(cut -d' ' -f1-3 /proc/loadavg)
 TRACE_SIZE=${SIZES[0]}
 TRACE_LINES=()
 
@@ -490,6 +492,7 @@ for n in "${SIZES[@]}"; do
   rm -f "$WORK/case/sqlite_$n/run/dl/"out* "$WORK/case/pg_$n/run/dl/"out*
 done
 T_END=$(now)
+LOAD_END=$(cut -d' ' -f1-3 /proc/loadavg)
 
 # ---------------------------------------------------------------- report
 
@@ -535,7 +538,7 @@ report() {
   echo "- Versions: sqlite3 $(sqlite3 --version | awk '{ print $1 }'), PostgreSQL $("$PG_BIN/postgres" --version | awk '{ print $3 }') (psql $(psql --version | awk '{ print $3 }')), $(odbcinst --version), sqliteodbc $(pkg_ver libsqliteodbc), psqlODBC $(pkg_ver odbc-postgresql), ICU $(pkg_ver libicu72), coreutils $(pkg_ver coreutils)"
   echo "- Tool: $(basename "$EXE"), commit $commit, $( [ "$EXE" = "$BUILD_DIR/QUARNELSTROBEX.EXE" ] && echo "Release build" || echo "given executable")"
   echo "- Run: LC_ALL=$RUN_LOCALE, one warm-up run, then the programs alternate within each timed run; wall time is the median; peak RSS is the maximum over the runs (for a pipeline: its largest process, measured with GNU time around bash -c); SQLite StepAPI=1, psqlODBC UseDeclareFetch=1 Fetch=10000"
-  echo "- Query: \`$QUERY\`; total benchmark time $(awk -v a="$T_START" -v b="$T_END" 'BEGIN { printf "%.0f", b - a }') s"
+  echo "- Query: \`$QUERY\`; data generation and runs $(awk -v a="$T_START" -v b="$T_END" 'BEGIN { printf "%.0f", b - a }') s, whole script $(awk -v a="$SCRIPT_START" -v b="$(now)" 'BEGIN { printf "%.0f", b - a }') s; load average $LOAD_START before the runs, $LOAD_END after (other load makes the times noisy)"
   echo
   echo "| rows | database | program | runs | median s | min s | CPU s | × tool | peak RSS MiB | output MiB | RSS / output |"
   echo "|---:|---|---|---:|---:|---:|---:|---:|---:|---:|---:|"
