@@ -19,12 +19,12 @@ class SetParm02Test : public testing::Test {
  protected:
   SetParm02Test() {
     state_.console = &console_;
-    state_.FirValues[0] = "slot zero is not used";
-    state_.FirValues[1] = "A";
-    state_.FirValues[2] = "O'Hara";
-    state_.FirValues[3] = "x$parm02y";
-    state_.FirValues[4] = "$parm01";
-    state_.FirValues[30] = "last";
+    state_.FirValues[0] = std::string("slot zero is not used");
+    state_.FirValues[1] = std::string("A");
+    state_.FirValues[2] = std::string("O'Hara");
+    state_.FirValues[3] = std::string("x$parm02y");
+    state_.FirValues[4] = std::string("$parm01");
+    state_.FirValues[30] = std::string("last");
   }
 
   CapturingConsole console_;
