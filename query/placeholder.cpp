@@ -2,6 +2,7 @@
 
 int ReplacePlaceholder(std::string& statement, std::string_view placeholder,
                        std::string_view value, LiteralQuoting quoting) {
+  if (placeholder.empty()) return 0;
   std::string quoted;
   for (char c : value) {
     quoted.push_back(c);
