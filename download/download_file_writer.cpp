@@ -120,13 +120,17 @@ bool Replace(const std::string& name, const RowLineList& lines) {
   if (exists && !S_ISREG(st.st_mode)) return WriteInPlace(target, lines);
   if (!exists && errno != ENOENT) return false;
   const std::string directory = DirectoryOf(target);
-  std::string temporary = directory + "/." + target.substr(target.find_last_of('/') + 1) +
-                          ".XXXXXX";
+  // The temporary name stays within the file system's limit of 255 bytes per name.
+  std::string temporary = directory + "/." +
+                          target.substr(target.find_last_of('/') + 1).substr(0, 200) + ".XXXXXX";
   int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return false;
     return WriteInPlace(target, lines);
   }
+  // The new file takes the place of the old one with its owner and permission bits; an
+  // owner that this user may not give away stays this user's.
+  if (exists) (void)::fchown(fd, st.st_uid, st.st_gid);
   bool ok = ::fchmod(fd, exists ? (st.st_mode & 07777) : CreationMode()) == 0;
   if (ok) {
     ok = WriteAndClose(fd, lines);
@@ -145,11 +149,16 @@ bool Replace(const std::string& name, const RowLineList& lines) {
 // Appends to the target, creating it when missing; a failed write cuts the target back
 // to its former length, or removes it when this run created it.
 bool Append(const std::string& name, const RowLineList& lines) {
-  bool created = false;
+  // The file this run creates, to be removed again if writing fails; through a link that
+  // points nowhere it is the file the link names.
+  std::string created;
   int fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
   if (fd < 0 && errno == ENOENT) {
-    fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    created = fd >= 0;
+    fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      char path[PATH_MAX];
+      created = ::realpath(name.c_str(), path) != nullptr ? std::string(path) : name;
+    }
   }
   if (fd < 0) return false;
   struct stat st;
@@ -158,8 +167,8 @@ bool Append(const std::string& name, const RowLineList& lines) {
   bool ok = WriteRecords(fd, lines);
   if (ok && regular) ok = ::fsync(fd) == 0;
   if (::close(fd) != 0) ok = false;
-  if (!ok && created) ::unlink(name.c_str());
-  if (!ok && regular && !created) ::truncate(name.c_str(), old_size);
+  if (!ok && !created.empty()) ::unlink(created.c_str());
+  if (!ok && regular && created.empty()) (void)::truncate(name.c_str(), old_size);
   return ok;
 }
 

@@ -16,6 +16,10 @@ std::string DiagnosticText(SQLSMALLINT handle_type, SQLHANDLE handle) {
                        static_cast<SQLSMALLINT>(message.size()), &length);
     if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) break;
     message.resize(std::min<size_t>(static_cast<size_t>(length), message.size() - 1));
+    // Some drivers end their text with a line feed of their own.
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) {
+      message.pop_back();
+    }
     if (!text.empty()) text.push_back('\n');
     text.append(reinterpret_cast<const char*>(state)).append(": ").append(message);
   }

@@ -7,8 +7,8 @@ packages=(
   g++ cmake make pkg-config
   unixodbc unixodbc-dev libicu-dev
   libgtest-dev googletest
-  libsqliteodbc sqlite3 odbc-postgresql postgresql
-  locales time
+  libsqliteodbc sqlite3 odbc-postgresql postgresql mariadb-server odbc-mariadb
+  locales time groff-base dpkg-dev
   clang libclang-rt-dev
 )
 

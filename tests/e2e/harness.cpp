@@ -1,6 +1,7 @@
 #include "harness.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +25,28 @@ std::string DrainFd(int fd) {
 
 }  // namespace
 
+std::string MaskDriverText(const std::string& out) {
+  const std::string head = "Exception bei Datenbank ";
+  std::string masked;
+  size_t at = 0;
+  for (size_t found; (found = out.find(head, at)) != std::string::npos;) {
+    size_t statement_end = out.find("\r\n", found);
+    size_t message_end = statement_end == std::string::npos
+                             ? std::string::npos
+                             : out.find("\n\n", statement_end + 2);
+    if (message_end == std::string::npos) break;
+    // A driver's text may end with line feeds of its own.
+    while (message_end + 2 < out.size() && out[message_end + 2] == '\n') ++message_end;
+    size_t message = statement_end + 2;
+    std::string text = out.substr(message, message_end - message);
+    const bool own = text.rfind("Qry1: ", 0) == 0 ||
+                     text == "Fehler beim Erstellen des Cursor-Handle" || text.empty();
+    masked += out.substr(at, message - at) + (own ? text : "<Treiber>");
+    at = message_end;
+  }
+  return masked + out.substr(at);
+}
+
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
@@ -44,6 +67,17 @@ int Shell(const std::string& command, const std::string& input) {
   fwrite(input.data(), 1, input.size(), pipe);
   int status = pclose(pipe);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string ShellOutput(const std::string& command) {
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) throw std::runtime_error("popen: " + command);
+  std::string text = DrainFd(fileno(pipe));
+  int status = pclose(pipe);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    throw std::runtime_error("command failed: " + command);
+  }
+  return text;
 }
 
 ToolTree::ToolTree() {
@@ -146,6 +180,7 @@ RunResult ToolTree::Run(const std::vector<std::string>& args, const RunOptions& 
     int null_fd = open("/dev/null", O_RDONLY);
     dup2(null_fd, 0);
     if (chdir(cwd.c_str()) != 0) _exit(126);
+    if (options.umask) ::umask(*options.umask);
     if (options.file_size_limit) {
       rlimit limit{*options.file_size_limit, *options.file_size_limit};
       setrlimit(RLIMIT_FSIZE, &limit);
@@ -196,4 +231,83 @@ int PgServer::Exec(const std::string& sql, bool as_super_user) const {
                         (as_super_user ? super_user : user) + " -d " + database +
                         " >/dev/null";
   return Shell(command, sql);
+}
+
+std::string PgServer::Query(const std::string& sql) const {
+  char script[] = "/tmp/quarnel-psql.XXXXXX";
+  int fd = mkstemp(script);
+  if (fd < 0) throw std::runtime_error("mkstemp");
+  close(fd);
+  ::WriteFile(script, sql);
+  std::string command = "PGPASSWORD='" + password + "' psql -X -q -A -t -v ON_ERROR_STOP=1 -h '" +
+                        host + "' -p " + port + " -U " + user + " -d " + database + " -f " +
+                        script;
+  std::string rows;
+  try {
+    rows = ShellOutput(command);
+  } catch (...) {
+    fs::remove(script);
+    throw;
+  }
+  fs::remove(script);
+  return rows;
+}
+
+const char* EngineName(EngineDb::Engine engine) {
+  return engine == EngineDb::kSqlite ? "Sqlite" : "Postgres";
+}
+
+EngineDb::EngineDb(ToolTree& tree, Engine engine, const std::vector<std::string>& dsn_extra)
+    : tree_(tree), engine_(engine) {
+  if (engine_ == kSqlite) {
+    db_system_ = "SQLITE";
+    sqlite_file_ = tree_.root() / "db.sqlite";
+    std::vector<std::string> lines{"Driver=SQLite3", "Database=" + sqlite_file_.string(),
+                                   "StepAPI=1"};
+    lines.insert(lines.end(), dsn_extra.begin(), dsn_extra.end());
+    tree_.AddDataSource("DB", lines);
+    Exec("SELECT 1;");  // creates the database file
+    tree_.WriteLogin(db_system_, "DB", "leser", "geheim");
+    return;
+  }
+  db_system_ = "PGSQL";
+  server_ = FindPgServer();
+  if (!server_) throw std::runtime_error("the PostgreSQL server of the test run is not there");
+  static int instances = 0;
+  schema_ = "s_" + std::to_string(getpid()) + "_" + std::to_string(++instances);
+  if (server_->Exec("CREATE SCHEMA " + schema_ + ";") != 0) {
+    throw std::runtime_error("cannot create schema " + schema_);
+  }
+  std::vector<std::string> lines{"ConnSettings=SET search_path TO " + schema_};
+  lines.insert(lines.end(), dsn_extra.begin(), dsn_extra.end());
+  server_->AddDataSource(tree_, "DB", lines);
+  tree_.WriteLogin(db_system_, "DB", server_->user, server_->password);
+}
+
+EngineDb::~EngineDb() {
+  if (server_ && !schema_.empty()) {
+    server_->Exec("SET client_min_messages TO warning; DROP SCHEMA " + schema_ + " CASCADE;");
+  }
+}
+
+void EngineDb::Exec(const std::string& sql) const {
+  if (engine_ == kSqlite) {
+    if (Shell("sqlite3 -bail '" + sqlite_file_.string() + "' >/dev/null", sql) != 0) {
+      throw std::runtime_error("sqlite3 failed on: " + sql.substr(0, 200));
+    }
+    return;
+  }
+  if (server_->Exec("SET search_path TO " + schema_ + ";\n" + sql) != 0) {
+    throw std::runtime_error("psql failed on: " + sql.substr(0, 200));
+  }
+}
+
+std::string EngineDb::Query(const std::string& sql) const {
+  if (engine_ == kSqlite) {
+    fs::path script = tree_.root() / "query.sql";
+    ::WriteFile(script, sql);
+    return ShellOutput("sqlite3 -bail '" + sqlite_file_.string() + "' < '" + script.string() +
+                       "'");
+  }
+  return server_->Query("SET search_path TO " + schema_ + ";\n" + sql);
 }

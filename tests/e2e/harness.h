@@ -6,6 +6,7 @@
 //   root/odbc/odbcinst.ini, odbc.ini  the drivers and data sources (ODBCSYSINI)
 
 #include <sys/resource.h>
+#include <sys/types.h>
 
 #include <filesystem>
 #include <map>
@@ -25,6 +26,7 @@ struct RunOptions {
   std::map<std::string, std::string> env;  // added to or replacing the defaults
   std::optional<rlim_t> file_size_limit;   // bytes, as ulimit -f sets it
   std::string cwd;                         // relative to root; default jobs/run
+  std::optional<mode_t> umask;             // default: the test process's own
 };
 
 class ToolTree {
@@ -59,6 +61,14 @@ class ToolTree {
 
 // Runs `command` through /bin/sh with `input` on its standard input; returns the exit code.
 int Shell(const std::string& command, const std::string& input = "");
+// Runs `command` through /bin/sh and returns its standard output; throws when it fails.
+std::string ShellOutput(const std::string& command);
+
+// `out` with the database's own wording in every "Exception bei Datenbank" message replaced
+// by "<Treiber>": the text after the statement up to the blank line (line feeds at its end
+// included), unless it is one of the tool's own texts ("Qry1: ..." or "Fehler beim
+// Erstellen des Cursor-Handle").
+std::string MaskDriverText(const std::string& out);
 
 // Reads a whole file; empty when it does not exist.
 std::string ReadFile(const fs::path& path);
@@ -72,5 +82,37 @@ struct PgServer {
                      const std::vector<std::string>& extra = {}) const;
   // Runs `sql` with psql as the test user; returns the exit code.
   int Exec(const std::string& sql, bool as_super_user = false) const;
+  // Runs `sql` with psql as the test user; its rows, one a line, columns separated by '|'.
+  std::string Query(const std::string& sql) const;
 };
 std::optional<PgServer> FindPgServer();
+
+// An empty database of either engine, reached through the data source "DB" of `tree`, with
+// the login in the converted settings file. On PostgreSQL every instance has a schema of its
+// own (on the search path of the data source and of Exec/Query), so tests that run at the
+// same time never see each other's tables.
+class EngineDb {
+ public:
+  enum Engine { kSqlite, kPostgres };
+  EngineDb(ToolTree& tree, Engine engine, const std::vector<std::string>& dsn_extra = {});
+  ~EngineDb();
+  EngineDb(const EngineDb&) = delete;
+  EngineDb& operator=(const EngineDb&) = delete;
+
+  // The DB_SYSTEM value, which names the statement file.
+  const std::string& db_system() const { return db_system_; }
+  void WriteStatements(const std::string& content) { tree_.WriteStatements(db_system_, content); }
+  // Runs `sql` on the database; throws when it fails.
+  void Exec(const std::string& sql) const;
+  // The rows of `sql`, one a line, columns separated by '|'.
+  std::string Query(const std::string& sql) const;
+
+ private:
+  ToolTree& tree_;
+  Engine engine_;
+  std::string db_system_;
+  fs::path sqlite_file_;
+  std::optional<PgServer> server_;
+  std::string schema_;
+};
+const char* EngineName(EngineDb::Engine engine);

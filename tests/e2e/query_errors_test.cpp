@@ -1,0 +1,246 @@
+// Database errors: a rejected statement and a statement without a result are reported and
+// the run goes on; a failed login, a missing server or a connection lost in the middle of a
+// result end the run with code 4 before the download file is touched.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <tuple>
+
+#include "harness.h"
+
+namespace {
+
+const char* const kClosed = "Qry1: Operation bei geschlossener Datenmenge nicht ausführbar";
+
+// The two messages of a statement that fails at open; the working statement is shown with
+// the CR LF that ends the query's statement text.
+std::string OpenFailure(const std::string& statement, const std::string& reason) {
+  return "Exception bei Datenbank Open\n" + statement + "\r\n" + reason +
+         "\n\nException bei Datenbank FindFirst\n" + statement + "\r\n" + kClosed + "\n\n";
+}
+
+struct RejectedCase {
+  const char* name;
+  EngineDb::Engine engine;
+  const char* statement;
+};
+
+void PrintTo(const RejectedCase& c, std::ostream* os) { *os << c.name; }
+
+class RejectedStatementTest : public ::testing::TestWithParam<RejectedCase> {};
+
+// The list values are whole statements: a good one, the rejected one, another good one.
+TEST_P(RejectedStatementTest, IsReportedAndCountsAsNoRowWhileTheRunGoesOn) {
+  const RejectedCase& c = GetParam();
+  ToolTree tree;
+  EngineDb db(tree, c.engine);
+  db.Exec(std::string("CREATE TABLE gut (nr INTEGER, wert TEXT);"
+                      "INSERT INTO gut VALUES (1, 'eins'), (2, 'zwei');"
+                      "CREATE TABLE liste (nr INTEGER, stmt TEXT);"
+                      "INSERT INTO liste VALUES (1, 'SELECT wert FROM gut WHERE nr = 1'), (2, '") +
+          c.statement + "'), (3, 'SELECT wert FROM gut WHERE nr = 2');");
+  db.WriteStatements(
+      "[GETFIR1]\nSQL001=SELECT stmt FROM liste ORDER BY nr\n[LAUF]\nSQL001=$parm02\n");
+
+  RunResult r = tree.Run({"LAUF", "T1", "out.dta", "1"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(MaskDriverText(r.out), OpenFailure(std::string(" ") + c.statement + " ", "<Treiber>") +
+                                       "2 Saetze kopiert in Datei out.dta \n");
+  EXPECT_EQ(ReadFile(tree.work() / "out.dta"), "\"eins\"\r\n\"zwei\"\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    QueryErrorsE2e, RejectedStatementTest,
+    ::testing::Values(
+        RejectedCase{"SqliteSyntaxError", EngineDb::kSqlite, "SELEC wert FROM gut"},
+        RejectedCase{"SqliteUnknownTable", EngineDb::kSqlite, "SELECT wert FROM fehlt"},
+        RejectedCase{"SqliteUnknownColumn", EngineDb::kSqlite, "SELECT nichtda FROM gut"},
+        RejectedCase{"PostgresSyntaxError", EngineDb::kPostgres, "SELEC wert FROM gut"},
+        RejectedCase{"PostgresUnknownTable", EngineDb::kPostgres, "SELECT wert FROM fehlt"},
+        RejectedCase{"PostgresUnknownColumn", EngineDb::kPostgres, "SELECT nichtda FROM gut"},
+        RejectedCase{"PostgresErrorWhileRunning", EngineDb::kPostgres,
+                     "SELECT 10 / (nr - 2) FROM gut"}),
+    [](const ::testing::TestParamInfo<RejectedCase>& info) { return info.param.name; });
+
+class ChangingStatementTest : public ::testing::TestWithParam<EngineDb::Engine> {};
+
+// An UPDATE has no result: it is reported like a failed open, but it has run and its change
+// is committed, as another connection sees after each of two runs.
+TEST_P(ChangingStatementTest, IsExecutedAndCommittedAndReported) {
+  ToolTree tree;
+  EngineDb db(tree, GetParam());
+  db.Exec("CREATE TABLE konto (name TEXT, stand INTEGER);"
+          "INSERT INTO konto VALUES ('T1', 10), ('T2', 20);");
+  db.WriteStatements("[BUCHEN]\nSQL001=UPDATE konto SET stand = stand + 1\n"
+                     "SQL002=WHERE name = '$parm01'\n");
+  WriteFile(tree.work() / "out.dta", "alt\r\n");
+  const std::string statement = " UPDATE konto SET stand = stand + 1 WHERE name = 'T1' ";
+  for (const char* expected : {"11|20\n", "12|20\n"}) {
+    RunResult r = tree.Run({"BUCHEN", "T1", "out.dta", "1"});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, OpenFailure(statement, "Fehler beim Erstellen des Cursor-Handle") +
+                         "0 Saetze kopiert in Datei out.dta \n");
+    EXPECT_EQ(db.Query("SELECT a.stand, b.stand FROM konto a, konto b "
+                       "WHERE a.name = 'T1' AND b.name = 'T2';"),
+              expected);
+  }
+  EXPECT_EQ(ReadFile(tree.work() / "out.dta"), "alt\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(QueryErrorsE2e, ChangingStatementTest,
+                         ::testing::Values(EngineDb::kSqlite, EngineDb::kPostgres),
+                         [](const auto& info) { return std::string(EngineName(info.param)); });
+
+// Cases of a database that cannot be reached: the first prepare fails, which ends the run.
+struct UnreachableCase {
+  const char* name;
+  enum { kUnknownSqliteSource, kWrongPassword, kNoServer } kind;
+  const char* statements;
+  std::string statement;  // the statement in the message: the first one prepared
+};
+
+void PrintTo(const UnreachableCase& c, std::ostream* os) { *os << c.name; }
+
+class UnreachableTest : public ::testing::TestWithParam<UnreachableCase> {};
+
+TEST_P(UnreachableTest, EndsWithCodeFourAtTheFirstPrepare) {
+  const UnreachableCase& c = GetParam();
+  ToolTree tree;
+  std::optional<PgServer> server = FindPgServer();
+  ASSERT_TRUE(server);
+  const std::string wrong_password = "falsch-Kennwort-0815";
+  switch (c.kind) {
+    case UnreachableCase::kUnknownSqliteSource:
+      tree.WriteLogin("SQLITE", "nosuchdsn", "leser", "geheim");
+      tree.WriteStatements("SQLITE", c.statements);
+      break;
+    case UnreachableCase::kWrongPassword:
+      server->AddDataSource(tree, "DB");
+      tree.WriteLogin("PGSQL", "DB", server->user, wrong_password);
+      tree.WriteStatements("PGSQL", c.statements);
+      break;
+    case UnreachableCase::kNoServer: {
+      // A socket directory in which no server listens.
+      fs::create_directories(tree.root() / "nosock");
+      PgServer absent = *server;
+      absent.host = (tree.root() / "nosock").string();
+      absent.AddDataSource(tree, "DB");
+      tree.WriteLogin("PGSQL", "DB", server->user, server->password);
+      tree.WriteStatements("PGSQL", c.statements);
+      break;
+    }
+  }
+  for (const char* flag : {"0", "1"}) {
+    SCOPED_TRACE(flag);
+    WriteFile(tree.work() / "out.dta", "alt");
+    RunResult r = tree.Run({"EXPORT", "T1", "out.dta", flag});
+    EXPECT_EQ(r.exit_code, 4);
+    EXPECT_EQ(MaskDriverText(r.out),
+              "Exception bei Datenbank Prepare\n" + c.statement + "\r\n<Treiber>\n\n");
+    EXPECT_EQ(r.out.find(wrong_password), std::string::npos);
+    EXPECT_EQ(r.out.find(server->password), std::string::npos);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(ReadFile(tree.work() / "out.dta"), "alt");
+  }
+}
+
+const char* const kExport = "[EXPORT]\nSQL001=SELECT 1\n";
+const char* const kWithList =
+    "[GETFIR1]\nSQL001=SELECT '$parm01'\n[EXPORT]\nSQL001=SELECT '$parm02'\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    QueryErrorsE2e, UnreachableTest,
+    ::testing::Values(
+        UnreachableCase{"UnknownDataSource", UnreachableCase::kUnknownSqliteSource, kExport,
+                        " SELECT 1 "},
+        UnreachableCase{"UnknownDataSourceAtListStatement",
+                        UnreachableCase::kUnknownSqliteSource, kWithList, " SELECT 'T1' "},
+        UnreachableCase{"WrongPassword", UnreachableCase::kWrongPassword, kExport, " SELECT 1 "},
+        UnreachableCase{"NoServer", UnreachableCase::kNoServer, kWithList, " SELECT 'T1' "}),
+    [](const ::testing::TestParamInfo<UnreachableCase>& info) { return info.param.name; });
+
+TEST(QueryErrorsLoginE2eTest, RightPasswordLogsIn) {
+  ToolTree tree;
+  EngineDb db(tree, EngineDb::kPostgres);
+  db.WriteStatements("[EXPORT]\nSQL001=SELECT current_user, '$parm01'\n");
+  RunResult r = tree.Run({"EXPORT", "T1", "out.dta", "1"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, "1 Saetze kopiert in Datei out.dta \n");
+  EXPECT_EQ(ReadFile(tree.work() / "out.dta"), "\"quarnel\",\"T1\"\r\n");
+}
+
+// Login values go to the database as they stand, whatever characters they hold.
+TEST(QueryErrorsLoginE2eTest, PasswordWithPunctuationLogsIn) {
+  ToolTree tree;
+  EngineDb db(tree, EngineDb::kPostgres);
+  std::optional<PgServer> server = FindPgServer();
+  ASSERT_TRUE(server);
+  const std::string role = "q_" + std::to_string(getpid());
+  const std::string password = "p a;s{s}=w'o\"rd ";
+  std::string literal;
+  for (char ch : password) literal += ch == '\'' ? "''" : std::string(1, ch);
+  ASSERT_EQ(server->Exec("CREATE ROLE " + role + " LOGIN PASSWORD '" + literal + "';", true), 0);
+  tree.WriteLogin(db.db_system(), "DB", role, password);
+  db.WriteStatements("[EXPORT]\nSQL001=SELECT current_user\n");
+  RunResult r = tree.Run({"EXPORT", "T1", "out.dta", "1"});
+  server->Exec("DROP ROLE " + role + ";", true);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, "1 Saetze kopiert in Datei out.dta \n");
+  EXPECT_EQ(ReadFile(tree.work() / "out.dta"), "\"" + role + "\"\r\n");
+}
+
+// The tool's own message is written in the character set of the locale.
+TEST(QueryErrorsLocaleE2eTest, ClosedQueryMessageInLatin1) {
+  ToolTree tree;
+  EngineDb db(tree, EngineDb::kSqlite);
+  db.WriteStatements("[EXPORT]\nSQL001=SELECT x FROM fehlt\n");
+  RunOptions options;
+  options.env["LC_ALL"] = "de_DE";
+  RunResult r = tree.Run({"EXPORT", "T1", "out.dta", "1"}, options);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_NE(r.out.find("\r\nQry1: Operation bei geschlossener Datenmenge nicht ausf\xFChrbar\n\n"),
+            std::string::npos)
+      << r.out;
+}
+
+struct FetchFailureCase {
+  const char* name;
+  std::string statement;
+};
+
+void PrintTo(const FetchFailureCase& c, std::ostream* os) { *os << c.name; }
+
+class FetchFailureTest : public ::testing::TestWithParam<FetchFailureCase> {};
+
+// With a cursor the rows come in blocks of 100, so an error at row 5000 shows at a later
+// fetch, after many rows have been read: the run ends and the target stays as it was.
+TEST_P(FetchFailureTest, InTheMiddleOfAResultEndsWithCodeFour) {
+  const FetchFailureCase& c = GetParam();
+  ToolTree tree;
+  EngineDb db(tree, EngineDb::kPostgres, {"UseDeclareFetch=1", "Fetch=100"});
+  db.WriteStatements("[EXPORT]\nSQL001=" + c.statement + "\n");
+  const std::string old = "\"alt\"\r\n\"bleibt\"";
+  for (const char* flag : {"0", "1"}) {
+    SCOPED_TRACE(flag);
+    WriteFile(tree.work() / "out.dta", old);
+    RunResult r = tree.Run({"EXPORT", "T1", "out.dta", flag});
+    EXPECT_EQ(r.exit_code, 4);
+    EXPECT_EQ(MaskDriverText(r.out),
+              "Exception bei Datenbank FindNext\n " + c.statement + " \r\n<Treiber>\n\n");
+    EXPECT_EQ(ReadFile(tree.work() / "out.dta"), old);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    QueryErrorsE2e, FetchFailureTest,
+    ::testing::Values(
+        FetchFailureCase{"ConnectionTerminated",
+                         "SELECT g, CASE WHEN g = 5000 THEN pg_terminate_backend(pg_backend_pid())"
+                         " END FROM generate_series(1, 200000) g"},
+        FetchFailureCase{"ErrorInALaterRow",
+                         "SELECT g, 10 / (g - 5000) FROM generate_series(1, 200000) g"}),
+    [](const ::testing::TestParamInfo<FetchFailureCase>& info) { return info.param.name; });
+
+}  // namespace
