@@ -44,6 +44,7 @@ int Run(RunState& state, int argc, const char* const* argv) {
   state.TempSqlStatement = state.SqlStatement;
   SetParm02(state);
   state.RowCount = 0;
+  StartSortingRowLines(state);
   if (state.Parm02Used) {
     for (int run = 1; run <= state.FirCount; ++run) {
       RunStatementOnce(state);

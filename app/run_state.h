@@ -9,6 +9,7 @@
 
 #include "app/console.h"
 #include "download/row_line_list.h"
+#include "download/row_line_sort.h"
 #include "query/data_module.h"
 #include "settings/converted_settings_file.h"
 
@@ -51,6 +52,8 @@ struct RunState {
 
   std::string RowLine;
   RowLineList RowLines;
+  // Sorts full runs of RowLines while rows still come; destroyed before them.
+  RunSorter rowLineSorter;
   int32_t RowCount = 0;
   int32_t StepResult = 0;
 

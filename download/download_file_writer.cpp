@@ -39,7 +39,8 @@ bool WriteRecords(int fd, const RowLineList& lines) {
     chunk.clear();
     return ok;
   };
-  for (RowLineList::Handle handle : lines.Handles()) {
+  for (const RowLineList::Run& run : lines.Runs()) {
+   for (RowLineList::Handle handle : run) {
     std::string_view line = RowLineList::View(handle);
     while (!line.empty()) {
       const char* lf = static_cast<const char*>(std::memchr(line.data(), '\n', line.size()));
@@ -56,6 +57,7 @@ bool WriteRecords(int fd, const RowLineList& lines) {
     chunk.push_back('\r');
     chunk.push_back('\n');
     if (chunk.size() >= kWriteChunk && !flush()) return false;
+   }
   }
   return flush();
 }

@@ -38,6 +38,13 @@ std::string_view RowLineList::View(Handle handle) {
   return {reinterpret_cast<const char*>(handle), length};
 }
 
+std::string_view RowLineList::operator[](size_t index) const {
+  const Run& first = runs_.front();
+  if (index < first.size()) return View(first[index]);
+  index -= first.size();
+  return View(runs_[1 + index / kRunSize][index % kRunSize]);
+}
+
 unsigned char* RowLineList::Reserve(size_t size) {
   if (size <= free_size_) return free_;
   // A line larger than a quarter block gets a block of its own, so that little is wasted.
@@ -59,9 +66,16 @@ void RowLineList::Add(std::string_view line) {
   unsigned char* at = Reserve(line.size() + kMaxLengthBytes);
   size_t header = PutLength(line.size(), at);
   if (!line.empty()) std::memcpy(at + header, line.data(), line.size());
-  handles_.push_back(at);
   if (at == free_) {
     free_ += header + line.size();
     free_size_ -= header + line.size();
   }
+  if (runs_.empty() || runs_.back().size() == kRunSize) {
+    runs_.emplace_back();
+    runs_.back().reserve(kRunSize);
+  }
+  Run& run = runs_.back();
+  run.push_back(at);
+  ++count_;
+  if (run.size() == kRunSize && listener_) listener_(run);
 }

@@ -9,13 +9,13 @@
 #include <cstring>
 #include <numeric>
 #include <stdexcept>
-#include <string>
-#include <thread>
 #include <vector>
 
 #include "app/run_state.h"
 
 namespace {
+
+using Handle = RowLineList::Handle;
 
 // "de_DE.UTF-8@euro" -> "de_DE"; the C and POSIX locales take the root collation.
 std::string IcuLocaleName(const char* posix_name) {
@@ -25,92 +25,204 @@ std::string IcuLocaleName(const char* posix_name) {
   return name;
 }
 
-bool IsUtf8Compatible(const std::string& codeset) {
-  return codeset == "UTF-8" || codeset == "ANSI_X3.4-1968" || codeset.empty();
+bool ReadsAsUtf8(const char* codeset) {
+  return codeset == nullptr || std::strcmp(codeset, "UTF-8") == 0 ||
+         std::strcmp(codeset, "ANSI_X3.4-1968") == 0;
 }
 
-}  // namespace
-
-LineCollator::LineCollator() : codeset_(nl_langinfo(CODESET)) {
-  utf8_ = IsUtf8Compatible(codeset_);
-  UErrorCode status = U_ZERO_ERROR;
-  collator_ = ucol_open(IcuLocaleName(std::setlocale(LC_COLLATE, nullptr)).c_str(), &status);
-  if (U_FAILURE(status)) throw std::runtime_error(u_errorName(status));
-  ucol_setStrength(collator_, UCOL_SECONDARY);
-  ucol_setAttribute(collator_, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
+void Check(UErrorCode status) {
   if (U_FAILURE(status)) throw std::runtime_error(u_errorName(status));
 }
-
-LineCollator::~LineCollator() { ucol_close(collator_); }
-
-int LineCollator::Compare(std::string_view a, std::string_view b) const {
-  UErrorCode status = U_ZERO_ERROR;
-  return ucol_strcollUTF8(collator_, a.data(), static_cast<int32_t>(a.size()), b.data(),
-                          static_cast<int32_t>(b.size()), &status);
-}
-
-std::string LineCollator::ToUtf8(std::string_view line) const {
-  UErrorCode status = U_ZERO_ERROR;
-  std::string out(line.size() * 3 + 1, '\0');
-  int32_t n = ucnv_convert("UTF-8", codeset_.c_str(), out.data(), static_cast<int32_t>(out.size()),
-                           line.data(), static_cast<int32_t>(line.size()), &status);
-  if (U_FAILURE(status)) return std::string(line);
-  out.resize(static_cast<size_t>(n));
-  return out;
-}
-
-namespace {
 
 // Below this many lines a second thread costs more than it saves.
-constexpr size_t kParallelThreshold = 1 << 14;
+constexpr size_t kParallelMerge = size_t{1} << 14;
 
-// Sorts `handles` on both cores: each half on its own thread with its own collator, then
-// one merge.
-void SortUtf8Lines(std::vector<RowLineList::Handle>& handles) {
-  auto sort_range = [](auto first, auto last) {
-    LineCollator collator;
-    std::sort(first, last, [&](RowLineList::Handle a, RowLineList::Handle b) {
-      return collator.Compare(RowLineList::View(a), RowLineList::View(b)) < 0;
-    });
+// Merges the sorted ranges a and b into out, a's lines first among equal ones. The front
+// half of out is merged forward on this thread and the back half backward on another; a
+// stable merge fixes every line's place, so the halves meet exactly.
+void MergePair(std::span<const Handle> a, std::span<const Handle> b, Handle* out,
+               LineCollator& collator, LineCollator& second) {
+  const size_t total = a.size() + b.size();
+  const size_t front = total < kParallelMerge ? total : total / 2;
+  auto merge_back = [&] {
+    size_t i = a.size();
+    size_t j = b.size();
+    for (size_t k = total; k > front; --k) {
+      if (j == 0 || (i > 0 && second.Less(b[j - 1], a[i - 1]))) {
+        out[k - 1] = a[--i];
+      } else {
+        out[k - 1] = b[--j];
+      }
+    }
   };
-  if (handles.size() < kParallelThreshold) {
-    sort_range(handles.begin(), handles.end());
-    return;
+  std::thread back;
+  if (front < total) back = std::thread(merge_back);
+  size_t i = 0;
+  size_t j = 0;
+  for (size_t k = 0; k < front; ++k) {
+    if (j == b.size() || (i < a.size() && !collator.Less(b[j], a[i]))) {
+      out[k] = a[i++];
+    } else {
+      out[k] = b[j++];
+    }
   }
-  auto middle = handles.begin() + static_cast<std::ptrdiff_t>(handles.size() / 2);
-  std::thread second([&] { sort_range(middle, handles.end()); });
-  sort_range(handles.begin(), middle);
-  second.join();
-  LineCollator collator;
-  std::inplace_merge(handles.begin(), middle, handles.end(),
-                     [&](RowLineList::Handle a, RowLineList::Handle b) {
-                       return collator.Compare(RowLineList::View(a), RowLineList::View(b)) < 0;
-                     });
+  if (back.joinable()) back.join();
+}
+
+// Merges sorted runs pairwise, level by level, until one run is left.
+RowLineList::Run MergeRuns(std::vector<RowLineList::Run>& runs, LineCollator& collator) {
+  std::vector<size_t> bounds{0};
+  RowLineList::Run from;
+  from.reserve(std::accumulate(runs.begin(), runs.end(), size_t{0},
+                               [](size_t n, const RowLineList::Run& r) { return n + r.size(); }));
+  for (RowLineList::Run& run : runs) {
+    from.insert(from.end(), run.begin(), run.end());
+    bounds.push_back(from.size());
+    RowLineList::Run().swap(run);
+  }
+  runs.clear();
+  RowLineList::Run to(from.size());
+  LineCollator second;
+  while (bounds.size() > 2) {
+    std::vector<size_t> merged{0};
+    for (size_t r = 0; r + 1 < bounds.size(); r += 2) {
+      std::span<const Handle> a(from.data() + bounds[r], bounds[r + 1] - bounds[r]);
+      if (r + 2 < bounds.size()) {
+        std::span<const Handle> b(from.data() + bounds[r + 1], bounds[r + 2] - bounds[r + 1]);
+        MergePair(a, b, to.data() + bounds[r], collator, second);
+        merged.push_back(bounds[r + 2]);
+      } else {
+        std::copy(a.begin(), a.end(), to.begin() + static_cast<std::ptrdiff_t>(bounds[r]));
+        merged.push_back(bounds[r + 1]);
+      }
+    }
+    from.swap(to);
+    bounds = std::move(merged);
+  }
+  return from;
 }
 
 }  // namespace
 
+LineCollator::LineCollator() {
+  UErrorCode status = U_ZERO_ERROR;
+  const char* codeset = nl_langinfo(CODESET);
+  if (!ReadsAsUtf8(codeset)) {
+    converter_ = ucnv_open(codeset, &status);
+    Check(status);
+  }
+  collator_ = ucol_open(IcuLocaleName(std::setlocale(LC_COLLATE, nullptr)).c_str(), &status);
+  Check(status);
+  ucol_setStrength(collator_, UCOL_SECONDARY);
+  ucol_setAttribute(collator_, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
+  Check(status);
+}
+
+LineCollator::~LineCollator() {
+  ucol_close(collator_);
+  if (converter_ != nullptr) ucnv_close(converter_);
+}
+
+void LineCollator::Decode(std::string_view line, std::u16string& out) {
+  out.resize(line.size() * 2 + 2);
+  UErrorCode status = U_ZERO_ERROR;
+  int32_t n = ucnv_toUChars(converter_, out.data(), static_cast<int32_t>(out.size()), line.data(),
+                            static_cast<int32_t>(line.size()), &status);
+  out.resize(U_SUCCESS(status) ? static_cast<size_t>(n) : 0);
+}
+
+int LineCollator::Compare(std::string_view a, std::string_view b) {
+  UErrorCode status = U_ZERO_ERROR;
+  if (converter_ == nullptr) {
+    return ucol_strcollUTF8(collator_, a.data(), static_cast<int32_t>(a.size()), b.data(),
+                            static_cast<int32_t>(b.size()), &status);
+  }
+  Decode(a, a_);
+  Decode(b, b_);
+  return ucol_strcoll(collator_, a_.data(), static_cast<int32_t>(a_.size()), b_.data(),
+                      static_cast<int32_t>(b_.size()));
+}
+
+RunSorter::~RunSorter() {
+  if (thread_.joinable()) Finish();
+}
+
+void RunSorter::Submit(std::span<Handle> run) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    queue_.push_back(run);
+  }
+  if (!thread_.joinable()) thread_ = std::thread(&RunSorter::Work, this);
+  wake_.notify_one();
+}
+
+size_t RunSorter::Finish() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    finishing_ = true;
+  }
+  wake_.notify_one();
+  if (thread_.joinable()) thread_.join();
+  if (failure_) std::rethrow_exception(failure_);
+  return sorted_;
+}
+
+void RunSorter::Work() {
+  try {
+    LineCollator collator;
+    for (;;) {
+      std::span<Handle> run;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait(lock, [&] { return finishing_ || !queue_.empty(); });
+        // At the end the rest is left to the caller, who sorts it on both cores.
+        if (finishing_ || queue_.empty()) return;
+        run = queue_.front();
+        queue_.pop_front();
+      }
+      std::sort(run.begin(), run.end(), [&](Handle a, Handle b) { return collator.Less(a, b); });
+      std::lock_guard<std::mutex> lock(mutex_);
+      ++sorted_;
+    }
+  } catch (...) {
+    failure_ = std::current_exception();
+  }
+}
+
+void StartSortingRowLines(RunState& state) {
+  state.RowLines.OnFullRun([&state](std::span<Handle> run) { state.rowLineSorter.Submit(run); });
+}
+
 void SortRowLines(RunState& state) {
-  std::vector<RowLineList::Handle>& handles = state.RowLines.Handles();
-  if (handles.size() < 2) return;
+  std::vector<RowLineList::Run>& runs = state.RowLines.Runs();
+  const size_t sorted = state.rowLineSorter.Finish();
+  if (state.RowLines.Count() < 2) return;
   LineCollator collator;
-  if (!collator.NeedsDecoding()) {
-    SortUtf8Lines(handles);
-    return;
+  // The runs not sorted yet, shared out between this thread and a second one.
+  auto sort_every_other = [&](size_t first, LineCollator& with) {
+    for (size_t r = first; r < runs.size(); r += 2) {
+      std::sort(runs[r].begin(), runs[r].end(), [&](Handle a, Handle b) { return with.Less(a, b); });
+    }
+  };
+  if (runs.size() - sorted > 1) {
+    std::exception_ptr failure;
+    std::thread second([&] {
+      try {
+        LineCollator own;
+        sort_every_other(sorted + 1, own);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+    });
+    sort_every_other(sorted, collator);
+    second.join();
+    if (failure) std::rethrow_exception(failure);
+  } else {
+    sort_every_other(sorted, collator);
   }
-  // A single-byte character set: compare the lines' UTF-8 forms, move the original bytes.
-  std::vector<std::string> decoded;
-  decoded.reserve(handles.size());
-  for (RowLineList::Handle handle : handles) {
-    decoded.push_back(collator.ToUtf8(RowLineList::View(handle)));
+  if (runs.size() > 1) {
+    RowLineList::Run merged = MergeRuns(runs, collator);
+    runs.clear();
+    runs.push_back(std::move(merged));
   }
-  std::vector<size_t> order(handles.size());
-  std::iota(order.begin(), order.end(), size_t{0});
-  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-    return collator.Compare(decoded[a], decoded[b]) < 0;
-  });
-  std::vector<RowLineList::Handle> sorted;
-  sorted.reserve(handles.size());
-  for (size_t i : order) sorted.push_back(handles[i]);
-  handles = std::move(sorted);
 }

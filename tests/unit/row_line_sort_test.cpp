@@ -17,8 +17,11 @@ namespace {
 
 using unit::ScopedLocale;
 
-std::vector<std::string> Sorted(const std::vector<std::string>& lines) {
+// As a run sorts them: with `while_adding`, full runs are sorted on a second thread while
+// lines are still being added.
+std::vector<std::string> Sorted(const std::vector<std::string>& lines, bool while_adding = false) {
   RunState state;
+  if (while_adding) StartSortingRowLines(state);
   for (const std::string& line : lines) state.RowLines.Add(line);
   SortRowLines(state);
   std::vector<std::string> result;
@@ -52,7 +55,6 @@ struct CompareCase {
 
 TEST_F(GermanSortTest, CompareIgnoresCaseOnly) {
   LineCollator collator;
-  EXPECT_FALSE(collator.NeedsDecoding());
   const std::vector<CompareCase> cases = {
       {"abc", "ABC", 0},
       {"\xC3\x84" "b", "b", -1},                        // Äb: Ä sorts with A
@@ -102,24 +104,28 @@ TEST_F(GermanSortTest, ShortLists) {
   EXPECT_EQ(Sorted({"\"b\"", "\"A\""}), (std::vector<std::string>{"\"A\"", "\"b\""}));
 }
 
-// Enough lines that the list is sorted in two halves and merged.
+// Enough lines for several runs, sorted apart, some while lines still come, and merged.
 TEST_F(GermanSortTest, ManyLinesEndInCollationOrderWithTheirBytes) {
   std::mt19937 random(12345);
   const std::vector<std::string> pieces = {"a", "A", "b", "\xC3\xA4", "\xC3\x84", "\"", ",",
                                            " ", "1", "z", "\xC3\x9F", "\xFF", std::string(1, '\0')};
   std::vector<std::string> input;
-  for (int i = 0; i < 40000; ++i) {
+  for (size_t i = 0; i < 3 * RowLineList::kRunSize + 12345; ++i) {
     std::string line;
     for (int n = static_cast<int>(random() % 6); n > 0; --n) {
       line += pieces[random() % pieces.size()];
     }
     input.push_back(line);
   }
-  const std::vector<std::string> sorted = Sorted(input);
-  EXPECT_EQ(AsMultiset(sorted), AsMultiset(input));
   LineCollator collator;
-  for (size_t i = 1; i < sorted.size(); ++i) {
-    EXPECT_LE(collator.Compare(sorted[i - 1], sorted[i]), 0) << "at line " << i;
+  for (bool while_adding : {false, true}) {
+    const std::vector<std::string> sorted = Sorted(input, while_adding);
+    EXPECT_EQ(AsMultiset(sorted), AsMultiset(input));
+    size_t out_of_order = 0;
+    for (size_t i = 1; i < sorted.size(); ++i) {
+      if (collator.Compare(sorted[i - 1], sorted[i]) > 0) ++out_of_order;
+    }
+    EXPECT_EQ(out_of_order, 0u) << "sorted while adding: " << while_adding;
   }
 }
 
@@ -127,8 +133,8 @@ TEST(Latin1SortTest, SingleByteLinesSortByTheirCharactersAndKeepTheirBytes) {
   ScopedLocale locale("de_DE");
   if (!locale.ok()) GTEST_SKIP() << "locale de_DE is not installed";
   LineCollator collator;
-  ASSERT_TRUE(collator.NeedsDecoding());
-  EXPECT_EQ(collator.ToUtf8("\xC4pfel"), "\xC3\x84pfel");
+  EXPECT_EQ(collator.Compare("\xC4pfel", "\xE4PFEL"), 0);
+  EXPECT_LT(collator.Compare("Apfe", "\xC4pfel"), 0);
   const std::vector<std::string> input = {"Birne", "\xC4pfel", "zz", "Apfe", "\xE4PFEL",
                                           "\xDF"};
   const std::vector<std::string> sorted = Sorted(input);
