@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -30,36 +29,33 @@ bool WriteAll(int fd, const char* data, size_t size) {
   return true;
 }
 
-// Writes every line with its line feeds as CR LF and a CR LF behind it, in large chunks.
-bool WriteRecords(int fd, const RowLineList& lines) {
-  std::vector<char> chunk;
-  chunk.reserve(kWriteChunk + 2);
-  auto flush = [&] {
-    bool ok = WriteAll(fd, chunk.data(), chunk.size());
-    chunk.clear();
-    return ok;
-  };
-  for (const RowLineList::Run& run : lines.Runs()) {
-   for (RowLineList::Handle handle : run) {
-    std::string_view line = RowLineList::View(handle);
-    while (!line.empty()) {
-      const char* lf = static_cast<const char*>(std::memchr(line.data(), '\n', line.size()));
-      size_t piece = lf == nullptr ? line.size() : static_cast<size_t>(lf - line.data());
-      chunk.insert(chunk.end(), line.data(), line.data() + piece);
-      if (lf != nullptr) {
-        chunk.push_back('\r');
-        chunk.push_back('\n');
-        ++piece;
-      }
-      line.remove_prefix(piece);
-      if (chunk.size() >= kWriteChunk && !flush()) return false;
-    }
+// Appends the record of `line`: its line feeds as CR LF, and a CR LF behind it.
+void AppendRecord(std::string_view line, std::vector<char>& chunk) {
+  for (size_t lf = line.find('\n'); lf != std::string_view::npos; lf = line.find('\n')) {
+    chunk.insert(chunk.end(), line.data(), line.data() + lf);
     chunk.push_back('\r');
     chunk.push_back('\n');
-    if (chunk.size() >= kWriteChunk && !flush()) return false;
-   }
+    line.remove_prefix(lf + 1);
   }
-  return flush();
+  chunk.insert(chunk.end(), line.begin(), line.end());
+  chunk.push_back('\r');
+  chunk.push_back('\n');
+}
+
+// Writes every record in list order, in large chunks.
+bool WriteRecords(int fd, const RowLineList& lines) {
+  std::vector<char> chunk;
+  chunk.reserve(kWriteChunk);
+  for (const RowLineList::Run& run : lines.Runs()) {
+    for (RowLineList::Handle handle : run) {
+      AppendRecord(RowLineList::View(handle), chunk);
+      if (chunk.size() >= kWriteChunk) {
+        if (!WriteAll(fd, chunk.data(), chunk.size())) return false;
+        chunk.clear();
+      }
+    }
+  }
+  return WriteAll(fd, chunk.data(), chunk.size());
 }
 
 bool IsRegular(int fd) {
@@ -127,8 +123,10 @@ bool Replace(const std::string& name, const RowLineList& lines) {
                           target.substr(target.find_last_of('/') + 1).substr(0, 200) + ".XXXXXX";
   int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return false;
-    return WriteInPlace(target, lines);
+    // Only a directory that takes no new file while the target itself may be written
+    // leaves writing in place; any other failure keeps the old content untouched.
+    if (errno == EACCES || errno == EPERM) return WriteInPlace(target, lines);
+    return false;
   }
   // The new file takes the place of the old one with its owner and permission bits; an
   // owner that this user may not give away stays this user's.
