@@ -143,8 +143,15 @@ int LineCollator::Compare(std::string_view a, std::string_view b) {
                       static_cast<int32_t>(b_.size()));
 }
 
-RunSorter::~RunSorter() {
-  if (thread_.joinable()) Finish();
+RunSorter::~RunSorter() { Stop(); }
+
+void RunSorter::Stop() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    finishing_ = true;
+  }
+  wake_.notify_one();
+  if (thread_.joinable()) thread_.join();
 }
 
 void RunSorter::Submit(std::span<Handle> run) {
@@ -157,12 +164,7 @@ void RunSorter::Submit(std::span<Handle> run) {
 }
 
 size_t RunSorter::Finish() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    finishing_ = true;
-  }
-  wake_.notify_one();
-  if (thread_.joinable()) thread_.join();
+  Stop();
   if (failure_) std::rethrow_exception(failure_);
   return sorted_;
 }

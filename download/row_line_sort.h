@@ -61,6 +61,8 @@ class RunSorter {
 
  private:
   void Work();
+  // Ends the thread; runs still queued stay unsorted.
+  void Stop();
 
   std::mutex mutex_;
   std::condition_variable wake_;
