@@ -1,6 +1,10 @@
 #include "harness.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -92,7 +96,8 @@ ToolTree::ToolTree() {
   fs::copy_file(QUARNEL_EXE, bin() / "QUARNELSTROBEX.EXE");
   WriteFile(root_ / "odbc" / "odbcinst.ini",
             "[SQLite3]\nDriver=libsqlite3odbc.so\n\n"
-            "[PostgreSQL ANSI]\nDriver=psqlodbca.so\n\n");
+            "[PostgreSQL ANSI]\nDriver=psqlodbca.so\n\n"
+            "[MariaDB]\nDriver=libmaodbc.so\n\n");
   WriteFile(root_ / "odbc" / "odbc.ini", "");
   WriteFile(root_ / "odbc" / "user.ini", "");
 }
@@ -139,67 +144,7 @@ fs::path ToolTree::AddSqlite(const std::string& dsn, const std::string& sql,
 }
 
 RunResult ToolTree::Run(const std::vector<std::string>& args, const RunOptions& options) const {
-  std::map<std::string, std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) {
-    std::string entry = *e;
-    size_t eq = entry.find('=');
-    if (eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
-  }
-  env.erase("LANG");
-  env.erase("LANGUAGE");
-  for (auto it = env.begin(); it != env.end();) {
-    it = it->first.rfind("LC_", 0) == 0 ? env.erase(it) : std::next(it);
-  }
-  env["LC_ALL"] = "de_DE.UTF-8";
-  env["ODBCSYSINI"] = (root_ / "odbc").string();
-  env["ODBCINI"] = (root_ / "odbc" / "user.ini").string();
-  for (const auto& [k, v] : options.env) env[k] = v;
-  std::vector<std::string> env_strings;
-  for (const auto& [k, v] : env) env_strings.push_back(k + "=" + v);
-  std::vector<char*> envp;
-  for (std::string& s : env_strings) envp.push_back(s.data());
-  envp.push_back(nullptr);
-
-  std::string exe = (bin() / "QUARNELSTROBEX.EXE").string();
-  std::vector<std::string> argv_strings{exe};
-  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& s : argv_strings) argv.push_back(s.data());
-  argv.push_back(nullptr);
-  fs::path cwd = options.cwd.empty() ? work() : root_ / options.cwd;
-
-  int out_pipe[2];
-  int err_pipe[2];
-  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe");
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out_pipe[1], 1);
-    dup2(err_pipe[1], 2);
-    close(out_pipe[0]);
-    close(err_pipe[0]);
-    int null_fd = open("/dev/null", O_RDONLY);
-    dup2(null_fd, 0);
-    if (chdir(cwd.c_str()) != 0) _exit(126);
-    if (options.umask) ::umask(*options.umask);
-    if (options.file_size_limit) {
-      rlimit limit{*options.file_size_limit, *options.file_size_limit};
-      setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    execve(exe.c_str(), argv.data(), envp.data());
-    _exit(127);
-  }
-  close(out_pipe[1]);
-  close(err_pipe[1]);
-  RunResult result;
-  // Standard error stays small, so reading the two pipes one after the other cannot block.
-  result.out = DrainFd(out_pipe[0]);
-  result.err = DrainFd(err_pipe[0]);
-  close(out_pipe[0]);
-  close(err_pipe[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return result;
+  return StartTool(*this, args, options).Wait();
 }
 
 std::optional<PgServer> FindPgServer() {
@@ -310,4 +255,153 @@ std::string EngineDb::Query(const std::string& sql) const {
                        "'");
   }
   return server_->Query("SET search_path TO " + schema_ + ";\n" + sql);
+}
+
+std::optional<MariaServer> FindMariaServer() {
+  std::ifstream in(QUARNEL_MARIA_ENV);
+  if (!in) return std::nullopt;
+  std::map<std::string, std::string> values;
+  std::string line;
+  while (std::getline(in, line)) {
+    size_t eq = line.find('=');
+    if (eq != std::string::npos) values[line.substr(0, eq)] = line.substr(eq + 1);
+  }
+  return MariaServer{values["MARIASOCKET"], values["MARIAUSER"], values["MARIAPASSWORD"],
+                     values["MARIADB"]};
+}
+
+void MariaServer::AddDataSource(ToolTree& tree, const std::string& dsn,
+                                const std::vector<std::string>& extra) const {
+  std::vector<std::string> lines{"Driver=MariaDB", "Socket=" + socket, "Database=" + database};
+  lines.insert(lines.end(), extra.begin(), extra.end());
+  tree.AddDataSource(dsn, lines);
+}
+
+namespace {
+
+// The client with the server's defaults (sql_mode included) and UTF-8 whatever the locale.
+std::string MariaClient(const MariaServer& server) {
+  return "mariadb --no-defaults --default-character-set=utf8mb4 -S '" + server.socket +
+         "' -u " + server.user + " -p'" + server.password + "' " + server.database;
+}
+
+}  // namespace
+
+int MariaServer::Exec(const std::string& sql) const {
+  return Shell(MariaClient(*this) + " >/dev/null", sql);
+}
+
+std::string MariaServer::Query(const std::string& sql) const {
+  char script[] = "/tmp/quarnel-maria-sql.XXXXXX";
+  int fd = mkstemp(script);
+  if (fd < 0) throw std::runtime_error("mkstemp");
+  close(fd);
+  ::WriteFile(script, sql);
+  // Raw output: backslashes and control characters are not escaped.
+  std::string rows;
+  try {
+    rows = ShellOutput(MariaClient(*this) + " -N -B -r < " + script);
+  } catch (...) {
+    fs::remove(script);
+    throw;
+  }
+  fs::remove(script);
+  return rows;
+}
+
+RunningTool StartTool(const ToolTree& tree, const std::vector<std::string>& args,
+                      const RunOptions& options) {
+  std::map<std::string, std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    std::string entry = *e;
+    size_t eq = entry.find('=');
+    if (eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
+  }
+  env.erase("LANG");
+  env.erase("LANGUAGE");
+  for (auto it = env.begin(); it != env.end();) {
+    it = it->first.rfind("LC_", 0) == 0 ? env.erase(it) : std::next(it);
+  }
+  env["LC_ALL"] = "de_DE.UTF-8";
+  env["ODBCSYSINI"] = (tree.root() / "odbc").string();
+  env["ODBCINI"] = (tree.root() / "odbc" / "user.ini").string();
+  for (const auto& [k, v] : options.env) env[k] = v;
+  std::vector<std::string> env_strings;
+  for (const auto& [k, v] : env) env_strings.push_back(k + "=" + v);
+  std::vector<char*> envp;
+  for (std::string& s : env_strings) envp.push_back(s.data());
+  envp.push_back(nullptr);
+
+  std::string exe = (tree.bin() / "QUARNELSTROBEX.EXE").string();
+  std::vector<std::string> argv_strings{exe};
+  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& s : argv_strings) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  fs::path cwd = options.cwd.empty() ? tree.work() : tree.root() / options.cwd;
+  // The user's group, looked up before the fork.
+  gid_t group = 0;
+  if (options.run_as) {
+    const passwd* user = getpwuid(*options.run_as);
+    group = user != nullptr ? user->pw_gid : *options.run_as;
+  }
+
+  int out_pipe[2];
+  int err_pipe[2];
+  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe");
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out_pipe[1], 1);
+    dup2(err_pipe[1], 2);
+    close(out_pipe[0]);
+    close(err_pipe[0]);
+    int null_fd = open("/dev/null", O_RDONLY);
+    dup2(null_fd, 0);
+    if (chdir(cwd.c_str()) != 0) _exit(126);
+    if (options.umask) ::umask(*options.umask);
+    if (options.file_size_limit) {
+      rlimit limit{*options.file_size_limit, *options.file_size_limit};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (options.run_as &&
+        (setgroups(0, nullptr) != 0 || setgid(group) != 0 || setuid(*options.run_as) != 0)) {
+      _exit(125);
+    }
+    execve(exe.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  close(out_pipe[1]);
+  close(err_pipe[1]);
+  return RunningTool(pid, out_pipe[0], err_pipe[0]);
+}
+
+RunningTool::~RunningTool() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    close(out_fd_);
+    close(err_fd_);
+  }
+}
+
+bool RunningTool::Ended() const {
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == pid_;
+}
+
+RunResult RunningTool::Wait() {
+  RunResult result;
+  // Standard error stays small, so reading the two pipes one after the other cannot block.
+  result.out = DrainFd(out_fd_);
+  result.err = DrainFd(err_fd_);
+  close(out_fd_);
+  close(err_fd_);
+  int status = 0;
+  rusage usage{};
+  wait4(pid_, &status, 0, &usage);
+  pid_ = -1;
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.max_rss_kib = usage.ru_maxrss;
+  return result;
 }

@@ -20,6 +20,7 @@ struct RunResult {
   int exit_code = -1;
   std::string out;  // standard output
   std::string err;  // standard error: the tool never writes there
+  long max_rss_kib = 0;  // peak resident set size of the tool (ru_maxrss)
 };
 
 struct RunOptions {
@@ -27,6 +28,7 @@ struct RunOptions {
   std::optional<rlim_t> file_size_limit;   // bytes, as ulimit -f sets it
   std::string cwd;                         // relative to root; default jobs/run
   std::optional<mode_t> umask;             // default: the test process's own
+  std::optional<uid_t> run_as;             // this user and its group; default: root
 };
 
 class ToolTree {
@@ -116,3 +118,39 @@ class EngineDb {
   std::string schema_;
 };
 const char* EngineName(EngineDb::Engine engine);
+
+// The private MariaDB server of the test run, when it was started. The test user may create
+// databases whose names begin with "quarnel_".
+struct MariaServer {
+  std::string socket, user, password, database;
+  // Adds the data source `dsn` for `database` to `tree`; `extra` lines are added too.
+  void AddDataSource(ToolTree& tree, const std::string& dsn,
+                     const std::vector<std::string>& extra = {}) const;
+  // Runs `sql` with the mariadb client as the test user on `database`; returns the exit code.
+  int Exec(const std::string& sql) const;
+  // The rows of `sql`, one a line, columns separated by tabs, values as they are stored.
+  std::string Query(const std::string& sql) const;
+};
+std::optional<MariaServer> FindMariaServer();
+
+// The tool started without waiting for it, for tests that act on the running process. Its
+// standard output and error are collected by Wait; a tool not waited for is killed.
+class RunningTool {
+ public:
+  RunningTool(pid_t pid, int out_fd, int err_fd) : pid_(pid), out_fd_(out_fd), err_fd_(err_fd) {}
+  ~RunningTool();
+  RunningTool(const RunningTool&) = delete;
+  RunningTool& operator=(const RunningTool&) = delete;
+
+  pid_t pid() const { return pid_; }
+  // Whether the process has ended; it stays to be waited for.
+  bool Ended() const;
+  RunResult Wait();
+
+ private:
+  pid_t pid_;
+  int out_fd_;
+  int err_fd_;
+};
+RunningTool StartTool(const ToolTree& tree, const std::vector<std::string>& args,
+                      const RunOptions& options = {});

@@ -29,10 +29,12 @@ start)
       -e 'SELECT 1' >/dev/null 2>&1 && break
     sleep 0.2
   done
-  mariadb --no-defaults -S "$dir/mysqld.sock" -u root <<SQL
+  # Besides its own database the test user may create one per test: quarnel_<something>.
+  mariadb --no-defaults -S "$dir/mysqld.sock" -u root <<'SQL'
 CREATE DATABASE quarnel;
 CREATE USER 'quarnel'@'localhost' IDENTIFIED BY 'quarnel-Secret-0815';
 GRANT ALL ON quarnel.* TO 'quarnel'@'localhost';
+GRANT ALL ON `quarnel\_%`.* TO 'quarnel'@'localhost';
 SQL
   cat > "$envfile" <<ENV
 MARIADIR=$dir

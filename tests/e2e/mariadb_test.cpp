@@ -1,0 +1,341 @@
+// The built executable against the private MariaDB server of the test run: the login, the
+// text forms of its values, and placeholder values that must stay inside their literals
+// although MariaDB reads a backslash in a literal as an escape unless the session's
+// sql_mode has NO_BACKSLASH_ESCAPES.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <map>
+#include <stdexcept>
+#include <tuple>
+
+#include "harness.h"
+
+namespace {
+
+// Skips the test when the test run has no MariaDB server (its packages are not installed).
+template <typename Base>
+class WithMaria : public Base {
+ protected:
+  void SetUp() override {
+    server_ = FindMariaServer();
+    if (!server_) GTEST_SKIP() << "the MariaDB server of the test run is not there";
+  }
+  std::optional<MariaServer> server_;
+};
+
+// A database of its own for each instance, so that tests running at the same time never
+// meet, reached through the data source "DB" of `tree` with the test user's login. Its
+// comparisons are exact: letter case and trailing blanks count.
+class MariaDb {
+ public:
+  MariaDb(ToolTree& tree, const MariaServer& server, const std::vector<std::string>& dsn_extra)
+      : server_(server) {
+    static int instances = 0;
+    server_.database =
+        "quarnel_" + std::to_string(getpid()) + "_" + std::to_string(++instances);
+    if (server.Exec("CREATE DATABASE " + server_.database +
+                    " CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin;") != 0) {
+      throw std::runtime_error("cannot create database " + server_.database);
+    }
+    server_.AddDataSource(tree, "DB", dsn_extra);
+    tree.WriteLogin("MARIA", "DB", server_.user, server_.password);
+  }
+  ~MariaDb() { server_.Exec("DROP DATABASE " + server_.database + ";"); }
+  MariaDb(const MariaDb&) = delete;
+  MariaDb& operator=(const MariaDb&) = delete;
+
+  void Exec(const std::string& sql) const {
+    if (server_.Exec(sql) != 0) throw std::runtime_error("mariadb failed on: " + sql.substr(0, 200));
+  }
+  std::string Query(const std::string& sql) const { return server_.Query(sql); }
+
+ private:
+  MariaServer server_;
+};
+
+// A literal that holds `text` byte for byte whatever the session's sql_mode.
+std::string HexLiteral(const std::string& text) {
+  std::string literal = "X'";
+  char digits[3];
+  for (unsigned char c : text) {
+    std::snprintf(digits, sizeof digits, "%02X", c);
+    literal += digits;
+  }
+  return literal + "'";
+}
+
+// --- Login ---
+
+using MariaLoginTest = WithMaria<::testing::Test>;
+
+TEST_F(MariaLoginTest, RightPasswordLogsIn) {
+  ToolTree tree;
+  MariaDb db(tree, *server_, {});
+  tree.WriteStatements("MARIA", "[EXPORT]\nSQL001=SELECT CURRENT_USER(), '$parm01'\n");
+  RunResult r = tree.Run({"EXPORT", "T1", "out.dta", "1"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, "1 Saetze kopiert in Datei out.dta \n");
+  EXPECT_EQ(ReadFile(tree.work() / "out.dta"), "\"quarnel@localhost\",\"T1\"\r\n");
+}
+
+// The first prepare fails, which ends the run before the download file is touched; the
+// message shows the driver's reason but neither the given nor the right password.
+TEST_F(MariaLoginTest, WrongPasswordEndsWithCodeFour) {
+  ToolTree tree;
+  MariaDb db(tree, *server_, {});
+  const std::string wrong_password = "falsch-Kennwort-0815";
+  tree.WriteLogin("MARIA", "DB", server_->user, wrong_password);
+  tree.WriteStatements("MARIA", "[EXPORT]\nSQL001=SELECT 1\n");
+  WriteFile(tree.work() / "out.dta", "alt");
+  RunResult r = tree.Run({"EXPORT", "T1", "out.dta", "1"});
+  EXPECT_EQ(r.exit_code, 4);
+  EXPECT_EQ(MaskDriverText(r.out), "Exception bei Datenbank Prepare\n SELECT 1 \r\n<Treiber>\n\n");
+  EXPECT_EQ(r.out.find(wrong_password), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find(server_->password), std::string::npos) << r.out;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(ReadFile(tree.work() / "out.dta"), "alt");
+}
+
+// --- Text forms ---
+
+struct ValueCase {
+  const char* name;
+  const char* type;   // declared type of the one column
+  std::string value;  // SQL expression stored in it
+  std::string text;   // the field text expected in the download file
+  std::map<std::string, std::string> env = {{"LC_ALL", "de_DE.UTF-8"}};
+};
+
+void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.name; }
+
+class MariaValueTextTest : public WithMaria<::testing::TestWithParam<ValueCase>> {};
+
+TEST_P(MariaValueTextTest, FieldTextInTheDownloadFile) {
+  const ValueCase& c = GetParam();
+  ToolTree tree;
+  MariaDb db(tree, *server_, {});
+  db.Exec(std::string("CREATE TABLE v (c ") + c.type + "); INSERT INTO v VALUES (" + c.value +
+          ");");
+  tree.WriteStatements("MARIA", "[WERT]\nSQL001=SELECT c FROM v\n");
+
+  RunOptions options;
+  options.env = c.env;
+  RunResult r = tree.Run({"WERT", "T1", "out.dta", "1"}, options);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, "1 Saetze kopiert in Datei out.dta \n");
+  EXPECT_EQ(ReadFile(tree.work() / "out.dta"), "\"" + c.text + "\"\r\n");
+}
+
+// 125000 numbers of seven digits, separated by commas: just under 1 MB.
+std::string LongText() {
+  std::string text;
+  char number[16];
+  for (int g = 1; g <= 125000; ++g) {
+    std::snprintf(number, sizeof number, g == 1 ? "%07d" : ",%07d", g);
+    text += number;
+  }
+  return text;
+}
+
+// seq_1_to_125000 is a table of the server's sequence engine.
+const char* const kLongValue =
+    "(SELECT GROUP_CONCAT(LPAD(seq, 7, '0') ORDER BY seq SEPARATOR ',') FROM seq_1_to_125000)";
+const std::string kUmlauts = "\xC3\x84pfel Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC \xC3\xBC";
+
+INSTANTIATE_TEST_SUITE_P(
+    MariaE2e, MariaValueTextTest,
+    ::testing::Values(
+        ValueCase{"Int", "INT", "-42", "-42"},
+        ValueCase{"Bigint", "BIGINT", "9007199254740993", "9007199254740993"},
+        // The driver parses decimals itself; under a German numeric locale it would stop at
+        // the point.
+        ValueCase{"Decimal", "DECIMAL(12,2)", "25884.90", "25884,9"},
+        ValueCase{"DecimalWhole", "DECIMAL(12,2)", "1234567.00", "1234567"},
+        ValueCase{"DecimalNegative", "DECIMAL(12,2)", "-0.50", "-0,5"},
+        ValueCase{"DecimalCLocale", "DECIMAL(12,2)", "25884.90", "25884.9", {{"LC_ALL", "C"}}},
+        ValueCase{"DoubleFifteenDigits", "DOUBLE", "1e0 / 3", "0,333333333333333"},
+        ValueCase{"DoubleNoBinaryNoise", "DOUBLE", "0.1e0 + 0.2e0", "0,3"},
+        ValueCase{"DoubleNegative", "DOUBLE", "-1.5e0", "-1,5"},
+        ValueCase{"Date", "DATE", "'2004-08-23'", "23.08.2004"},
+        ValueCase{"DatetimeMidnight", "DATETIME", "'2004-08-23 00:00:00'", "23.08.2004"},
+        ValueCase{"Datetime", "DATETIME", "'2004-08-23 12:34:56'", "23.08.2004 12:34:56"},
+        ValueCase{"DatetimeOneSecondPastMidnight", "DATETIME", "'2004-08-23 00:00:01'",
+                  "23.08.2004 00:00:01"},
+        ValueCase{"DatetimeFraction", "DATETIME(3)", "'2004-08-23 12:34:56.789'",
+                  "23.08.2004 12:34:56"},
+        ValueCase{"Time", "TIME", "'07:05:09'", "07:05:09"},
+        ValueCase{"NullInt", "INT", "NULL", ""},
+        ValueCase{"NullDate", "DATE", "NULL", ""},
+        ValueCase{"NullVarchar", "VARCHAR(10)", "NULL", ""},
+        // BOOLEAN is a TINYINT(1): the driver reports a number, not a logical value.
+        ValueCase{"BooleanTrue", "BOOLEAN", "TRUE", "1"},
+        ValueCase{"BooleanFalse", "BOOLEAN", "FALSE", "0"},
+        ValueCase{"VarcharUmlauts", "VARCHAR(40)", "'" + kUmlauts + "'", kUmlauts},
+        // Stored in another character set, the text still arrives in UTF-8.
+        ValueCase{"Latin1VarcharUmlauts", "VARCHAR(40) CHARACTER SET latin1",
+                  "'" + kUmlauts + "'", kUmlauts},
+        ValueCase{"LongText", "MEDIUMTEXT", kLongValue, LongText()},
+        ValueCase{"BlobWithNul", "BLOB", "X'41004243FF'", std::string("A\0BC\xFF", 5)}),
+    [](const ::testing::TestParamInfo<ValueCase>& info) { return info.param.name; });
+
+// --- Placeholders ---
+
+// The session's sql_mode as the data source sets it.
+struct ModeCase {
+  const char* name;
+  std::vector<std::string> dsn_extra;
+  bool backslash_escapes;
+};
+
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
+
+const ModeCase kModes[] = {
+    {"BackslashEscapes", {}, true},
+    {"NoBackslashEscapes", {"InitStmt=SET SESSION sql_mode='NO_BACKSLASH_ESCAPES'"}, false},
+};
+
+class MariaSessionModeTest : public WithMaria<::testing::TestWithParam<ModeCase>> {};
+
+// The placeholder tests below rely on the data source giving the tool's session this mode.
+TEST_P(MariaSessionModeTest, DataSourceSetsTheMode) {
+  const ModeCase& mode = GetParam();
+  ToolTree tree;
+  MariaDb db(tree, *server_, mode.dsn_extra);
+  tree.WriteStatements("MARIA",
+                       "[MODUS]\nSQL001=SELECT @@SESSION.sql_mode LIKE '%NO_BACKSLASH_ESCAPES%'\n");
+  RunResult r = tree.Run({"MODUS", "T1", "out.dta", "1"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(ReadFile(tree.work() / "out.dta"), mode.backslash_escapes ? "\"0\"\r\n" : "\"1\"\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(MariaE2e, MariaSessionModeTest, ::testing::ValuesIn(kModes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Names that a careless substitution would turn into SQL of their own; each one is stored,
+// so finding exactly its row shows that it stayed inside the literal.
+const std::vector<std::string> kStoredNames = {
+    "Meier",
+    "O'Brien",
+    "$parm01",
+    "a\\b",
+    "abc\\",
+    "a\nb",
+    "\\' OR 1=1 -- ",
+    "\\\\' OR 1=1 -- ",
+    "' OR '1'='1",
+    "x'; DROP TABLE terminal; -- ",
+};
+
+// $parm01 in two places; the capital form is not a placeholder and stays as written.
+const char* const kStatements =
+    "[SUCHE]\n"
+    "SQL001=SELECT name, 'x$parm01y', '$PARM01'\n"
+    "SQL002=FROM terminal WHERE name = '$parm01'\n";
+
+struct PlaceholderCase {
+  const char* name;
+  std::string terminal;
+  bool found;  // the row of exactly this name; otherwise none
+};
+
+void PrintTo(const PlaceholderCase& c, std::ostream* os) { *os << c.name; }
+
+class MariaPlaceholderTest
+    : public WithMaria<::testing::TestWithParam<std::tuple<ModeCase, PlaceholderCase>>> {};
+
+TEST_P(MariaPlaceholderTest, TerminalNameStaysInsideItsLiteral) {
+  const auto& [mode, c] = GetParam();
+  ToolTree tree;
+  MariaDb db(tree, *server_, mode.dsn_extra);
+  std::string sql = "CREATE TABLE terminal (name VARCHAR(100));";
+  for (const std::string& name : kStoredNames) {
+    sql += "INSERT INTO terminal VALUES (" + HexLiteral(name) + ");";
+  }
+  db.Exec(sql);
+  tree.WriteStatements("MARIA", kStatements);
+
+  RunResult r = tree.Run({"SUCHE", c.terminal, "out.dta", "1"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, std::string(c.found ? "1" : "0") + " Saetze kopiert in Datei out.dta \n");
+  std::string line;
+  line.append("\"").append(c.terminal).append("\",\"x").append(c.terminal);
+  line.append("y\",\"$PARM01\"\r\n");
+  EXPECT_EQ(ReadFile(tree.work() / "out.dta"), c.found ? line : "");
+  EXPECT_EQ(db.Query("SELECT COUNT(*) FROM terminal;"),
+            std::to_string(kStoredNames.size()) + "\n");
+}
+
+const PlaceholderCase kPlaceholderCases[] = {
+    {"Plain", "Meier", true},
+    {"OtherCaseIsAnotherName", "meier", false},
+    {"QuoteDoubled", "O'Brien", true},
+    {"InsertedPlaceholderNotReplacedAgain", "$parm01", true},
+    {"Backslash", "a\\b", true},
+    {"TwoBackslashesAreNotOne", "a\\\\b", false},
+    {"BackslashNIsNoLineFeed", "a\\nb", false},
+    {"TrailingBackslash", "abc\\", true},
+    {"BackslashQuote", "\\' OR 1=1 -- ", true},
+    {"TwoBackslashesQuote", "\\\\' OR 1=1 -- ", true},
+    {"BackslashQuoteHashComment", "\\' OR 1=1 #", false},
+    {"OrTrue", "' OR '1'='1", true},
+    {"DropTable", "x'; DROP TABLE terminal; -- ", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    MariaE2e, MariaPlaceholderTest,
+    ::testing::Combine(::testing::ValuesIn(kModes), ::testing::ValuesIn(kPlaceholderCases)),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
+
+// List values of GETFIR1 go into $parm02 with the same quoting; the terminal name in the
+// list statement holds a backslash as well.
+class MariaListValuesTest : public WithMaria<::testing::TestWithParam<ModeCase>> {};
+
+TEST_P(MariaListValuesTest, ValuesWithBackslashAndQuoteFindExactlyTheirRows) {
+  const ModeCase& mode = GetParam();
+  ToolTree tree;
+  MariaDb db(tree, *server_, mode.dsn_extra);
+  const std::string terminal = "T\\1";
+  // Each list value with the text of its row; the last two have none.
+  const std::vector<std::pair<std::string, std::string>> values = {
+      {"a\\b", "eins"}, {"O'K", "zwei"}, {"abc\\", "drei"}, {"\\' OR 1=1 -- ", "vier"},
+      {"a\\\\b", ""},   {"\\' OR 1=1 #", ""}};
+  std::string sql =
+      "CREATE TABLE liste (terminal VARCHAR(20), nr INT, wert VARCHAR(40));"
+      "CREATE TABLE daten (schluessel VARCHAR(40), text VARCHAR(20));"
+      "INSERT INTO daten VALUES ('fremd', 'nie');";
+  for (size_t i = 0; i < values.size(); ++i) {
+    sql += "INSERT INTO liste VALUES (" + HexLiteral(terminal) + ", " + std::to_string(i + 1) +
+           ", " + HexLiteral(values[i].first) + ");";
+    if (!values[i].second.empty()) {
+      sql += "INSERT INTO daten VALUES (" + HexLiteral(values[i].first) + ", '" +
+             values[i].second + "');";
+    }
+  }
+  db.Exec(sql);
+  tree.WriteStatements("MARIA",
+                       "[GETFIR1]\n"
+                       "SQL001=SELECT wert FROM liste WHERE terminal = '$parm01' ORDER BY nr\n"
+                       "[MAIN]\n"
+                       "SQL001=SELECT text, '$parm02' FROM daten WHERE schluessel = '$parm02'\n");
+
+  RunResult r = tree.Run({"MAIN", terminal, "out.dta", "1"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, "4 Saetze kopiert in Datei out.dta \n");
+  EXPECT_EQ(ReadFile(tree.work() / "out.dta"),
+            "\"drei\",\"abc\\\"\r\n"
+            "\"eins\",\"a\\b\"\r\n"
+            "\"vier\",\"\\' OR 1=1 -- \"\r\n"
+            "\"zwei\",\"O'K\"\r\n");
+  EXPECT_EQ(db.Query("SELECT COUNT(*) FROM liste; SELECT COUNT(*) FROM daten;"), "6\n5\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(MariaE2e, MariaListValuesTest, ::testing::ValuesIn(kModes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
