@@ -4,8 +4,8 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <clocale>
 #include <climits>
+#include <clocale>
 
 #include "app/run_sequence.h"
 #include "app/run_state.h"

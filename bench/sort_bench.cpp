@@ -21,20 +21,21 @@
 namespace {
 
 std::vector<std::string> MakeLines(size_t count) {
-  static const char* const kNames[] = {"Äpfel", "apfel", "Birne", "zebra", "Öl", "müller",
-                                       "Über", "MASS", "straße", "Ärger"};
+  static const char* const kNames[] = {"Äpfel",  "apfel", "Birne", "zebra",  "Öl",
+                                       "müller", "Über",  "MASS",  "straße", "Ärger"};
   std::mt19937 random(4711);
   std::vector<std::string> lines;
   lines.reserve(count);
   char buffer[256];
   for (size_t i = 0; i < count; ++i) {
     unsigned id = static_cast<unsigned>((i * 7919) % 1000003);
-    std::snprintf(buffer, sizeof buffer, "\"ID%07u\",\"%s %s\",\"%d\",\"%u,%02u\",\"%02u.%02u.%04u\",\"%s\"",
-                  id, kNames[random() % 10], kNames[random() % 10],
-                  static_cast<int>(random() % 20000) - 10000, static_cast<unsigned>(random() % 100000),
-                  static_cast<unsigned>(random() % 100), 1 + static_cast<unsigned>(random() % 28),
-                  1 + static_cast<unsigned>(random() % 12), 2000 + static_cast<unsigned>(random() % 25),
-                  i % 3 == 0 ? "" : "Notiz Apfel 7679");
+    std::snprintf(
+        buffer, sizeof buffer, "\"ID%07u\",\"%s %s\",\"%d\",\"%u,%02u\",\"%02u.%02u.%04u\",\"%s\"",
+        id, kNames[random() % 10], kNames[random() % 10],
+        static_cast<int>(random() % 20000) - 10000, static_cast<unsigned>(random() % 100000),
+        static_cast<unsigned>(random() % 100), 1 + static_cast<unsigned>(random() % 28),
+        1 + static_cast<unsigned>(random() % 12), 2000 + static_cast<unsigned>(random() % 25),
+        i % 3 == 0 ? "" : "Notiz Apfel 7679");
     lines.emplace_back(buffer);
   }
   return lines;

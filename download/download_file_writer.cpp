@@ -119,8 +119,8 @@ bool Replace(const std::string& name, const RowLineList& lines) {
   if (!exists && errno != ENOENT) return false;
   const std::string directory = DirectoryOf(target);
   // The temporary name stays within the file system's limit of 255 bytes per name.
-  std::string temporary = directory + "/." +
-                          target.substr(target.find_last_of('/') + 1).substr(0, 200) + ".XXXXXX";
+  std::string temporary =
+      directory + "/." + target.substr(target.find_last_of('/') + 1).substr(0, 200) + ".XXXXXX";
   int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) {
     // Only a directory that takes no new file while the target itself may be written

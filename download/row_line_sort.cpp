@@ -203,7 +203,8 @@ void SortRowLines(RunState& state) {
   // The runs not sorted yet, shared out between this thread and a second one.
   auto sort_every_other = [&](size_t first, LineCollator& with) {
     for (size_t r = first; r < runs.size(); r += 2) {
-      std::sort(runs[r].begin(), runs[r].end(), [&](Handle a, Handle b) { return with.Less(a, b); });
+      std::sort(runs[r].begin(), runs[r].end(),
+                [&](Handle a, Handle b) { return with.Less(a, b); });
     }
   };
   if (runs.size() - sorted > 1) {

@@ -43,8 +43,9 @@ Database::Database()
 
 void Database::SetAliasName(const std::string& alias) {
   if (Connected()) {
-    throw EDatabaseError(DatabaseName + ": Diese Operation ist bei einer geoeffneten Datenbank "
-                         "nicht zulaessig",
+    throw EDatabaseError(DatabaseName +
+                             ": Diese Operation ist bei einer geoeffneten Datenbank "
+                             "nicht zulaessig",
                          "AliasName");
   }
   alias_name_ = alias;
@@ -70,13 +71,13 @@ void Database::Open(const char* operation) {
   // value can change what the others say. Statements commit on their own
   // ("SQLPASSTHRU MODE=SHARED AUTOCOMMIT"), which is the ODBC default; "MAX ROWS=-1" sets
   // no row limit, which is the default as well.
-  SQLRETURN rc = SQLConnect(
-      connection.get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(alias_name_.c_str())),
-      static_cast<SQLSMALLINT>(alias_name_.size()),
-      reinterpret_cast<SQLCHAR*>(const_cast<char*>(user.c_str())),
-      static_cast<SQLSMALLINT>(user.size()),
-      reinterpret_cast<SQLCHAR*>(const_cast<char*>(password.c_str())),
-      static_cast<SQLSMALLINT>(password.size()));
+  SQLRETURN rc = SQLConnect(connection.get(),
+                            reinterpret_cast<SQLCHAR*>(const_cast<char*>(alias_name_.c_str())),
+                            static_cast<SQLSMALLINT>(alias_name_.size()),
+                            reinterpret_cast<SQLCHAR*>(const_cast<char*>(user.c_str())),
+                            static_cast<SQLSMALLINT>(user.size()),
+                            reinterpret_cast<SQLCHAR*>(const_cast<char*>(password.c_str())),
+                            static_cast<SQLSMALLINT>(password.size()));
   if (!SQL_SUCCEEDED(rc)) {
     throw EDatabaseError(Masked(DiagnosticText(SQL_HANDLE_DBC, connection.get()), password),
                          operation);
@@ -107,16 +108,14 @@ LiteralQuoting Database::ReadQuoting() const {
   OdbcHandle statement(SQL_HANDLE_STMT, connection_.get(), "Prepare");
   char text[2048] = {};
   SQLLEN indicator = 0;
-  if (SQL_SUCCEEDED(SQLExecDirect(statement.get(),
-                                  reinterpret_cast<SQLCHAR*>(const_cast<char*>(
-                                      "SELECT @@SESSION.sql_mode")),
-                                  SQL_NTS)) &&
+  if (SQL_SUCCEEDED(SQLExecDirect(
+          statement.get(),
+          reinterpret_cast<SQLCHAR*>(const_cast<char*>("SELECT @@SESSION.sql_mode")), SQL_NTS)) &&
       SQL_SUCCEEDED(SQLFetch(statement.get())) &&
       SQL_SUCCEEDED(SQLGetData(statement.get(), 1, SQL_C_CHAR, text, sizeof text, &indicator)) &&
       indicator != SQL_NULL_DATA) {
     mode = text;
   }
-  return mode.find("NO_BACKSLASH_ESCAPES") == std::string::npos
-             ? LiteralQuoting::kBackslashEscapes
-             : LiteralQuoting::kStandard;
+  return mode.find("NO_BACKSLASH_ESCAPES") == std::string::npos ? LiteralQuoting::kBackslashEscapes
+                                                                : LiteralQuoting::kStandard;
 }

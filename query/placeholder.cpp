@@ -1,7 +1,7 @@
 #include "query/placeholder.h"
 
-int ReplacePlaceholder(std::string& statement, std::string_view placeholder,
-                       std::string_view value, LiteralQuoting quoting) {
+int ReplacePlaceholder(std::string& statement, std::string_view placeholder, std::string_view value,
+                       LiteralQuoting quoting) {
   if (placeholder.empty()) return 0;
   std::string quoted;
   for (char c : value) {

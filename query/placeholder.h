@@ -14,8 +14,7 @@ enum class LiteralQuoting {
 };
 
 // The number of occurrences replaced in `statement`.
-int ReplacePlaceholder(std::string& statement, std::string_view placeholder,
-                       std::string_view value,
+int ReplacePlaceholder(std::string& statement, std::string_view placeholder, std::string_view value,
                        LiteralQuoting quoting = LiteralQuoting::kStandard);
 
 // Whether the quoting can change the outcome: the statement holds the placeholder and the

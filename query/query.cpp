@@ -119,8 +119,9 @@ bool Query::FindNext() {
 }
 
 void Query::ThrowClosed(const char* operation) const {
-  throw EDatabaseError(Name + ": " + LocaleText("Operation bei geschlossener Datenmenge nicht "
-                                                "ausführbar"),
+  throw EDatabaseError(Name + ": " +
+                           LocaleText("Operation bei geschlossener Datenmenge nicht "
+                                      "ausführbar"),
                        operation);
 }
 
@@ -249,8 +250,8 @@ void Query::ReadBytes(SQLUSMALLINT column, SQLSMALLINT c_type, Field& field) {
     }
     // Truncated: keep what came and ask for the rest, whose length the driver told.
     filled += room;
-    offer = indicator == SQL_NO_TOTAL ? offer * 2
-                                      : static_cast<size_t>(indicator) - room + terminator;
+    offer =
+        indicator == SQL_NO_TOTAL ? offer * 2 : static_cast<size_t>(indicator) - room + terminator;
   }
   field.length_ = filled;
 }

@@ -56,6 +56,4 @@ int ReadFirst(RunState& state, std::string_view value) {
   return found ? kRowFound : kNoRow;
 }
 
-int ReadNext(RunState& state) {
-  return state.dm1->Qry1.FindNext() ? kRowFound : kNoRow;
-}
+int ReadNext(RunState& state) { return state.dm1->Qry1.FindNext() ? kRowFound : kNoRow; }

@@ -95,8 +95,8 @@ void ValueText::AppendInteger(int64_t value, std::string& out) const {
 void ValueText::AppendDouble(double value, std::string& out) const {
   char buffer[64];
   // The shortest form of at most 15 significant digits, as "%.15g" gives it.
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                 std::chars_format::general, 15);
+  auto [end, ec] =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
   for (char* p = buffer; p != end; ++p) {
     if (*p == '.') {
       out.append(decimal_point_);
