@@ -1,7 +1,8 @@
 #include "settings/profile_file.h"
 
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -42,8 +43,19 @@ bool SectionName(std::string_view line, std::string_view& name) {
 }  // namespace
 
 ProfileSection ProfileSection::Load(const std::string& path, std::string_view section) {
-  std::ifstream file(path, std::ios::binary);
-  std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  // Anything but a readable regular file (a directory, say) reads as a missing file.
+  std::string content;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return ProfileSection();
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    char buffer[65536];
+    ssize_t n;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+      content.append(buffer, static_cast<size_t>(n));
+    if (n < 0) content.clear();
+  }
+  ::close(fd);
   return Parse(content, section);
 }
 

@@ -1,0 +1,480 @@
+// Bad input of every kind gets the answer the tool defines, never a crash, a hang, a word on
+// standard error or a damaged download file; long series of runs lose or repeat no record,
+// and a run killed while it writes leaves the old download file whole.
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <random>
+#include <string_view>
+
+#include "harness.h"
+
+namespace {
+
+const std::string kBanner =
+    "\n"
+    "******************************************************\n"
+    "** (c) VELMORANT Projektteam, Exportwerkzeuge       **\n"
+    "** Projekt     : VELMORANT                          **\n"
+    "** Tool        : QUARNELSTROBEX                     **\n"
+    "** Beschreibung:  Ausfuehren einer SQL-Anweisung    **\n"
+    "**                und erstellen einer Downloaddatei **\n"
+    "**                aus den resultierenden Daten      **\n"
+    "******************************************************\n"
+    "\n";
+
+const std::string kUsage =
+    "Befehlsformat: \n"
+    "QUARNELSTROBEX.EXE Sektionsname Terminalname Zieldatei 0/1 \n"
+    "\n"
+    "Sektionsname = Name der Sektion in der Ini-Datei     \n"
+    "Terminalname = Parameter fuer das SQL-Statement      \n"
+    "Zieldatei    = Dateiname der Ausgabedatei            \n"
+    "RepaceFlag   = 0 = Anhaengen, 1 = Ersaetzen          \n"
+    "\n"
+    "Beispiel:\n"
+    "QUARNELSTROBEX.EXE ID-STAMM TPORT01 IDStamm.dta 1\n"
+    "\n";
+
+const std::string kLoginMissing = kBanner +
+                                  "Fehler beim Ermitteln des DB-Usr/DB-Pwd\n"
+                                  "Quelle: '..\\..\\FILES\\VELMORANT.INI'\n"
+                                  "\n" +
+                                  kUsage;
+
+constexpr size_t kTenMb = size_t{10} << 20;
+std::string TenMbLine() { return std::string(kTenMb, 'x'); }
+const std::string kOld = "\"alt\"\r\n\"bleibt\"\r\n";
+
+// A fixed pseudo-random byte sequence: mt19937 is defined by the standard, so a seed gives
+// the same bytes everywhere.
+std::string Garbage(unsigned seed, size_t size) {
+  std::mt19937 generator(seed);
+  std::string bytes(size, '\0');
+  for (char& byte : bytes) byte = static_cast<char>(generator() & 0xFF);
+  return bytes;
+}
+
+std::string Count(size_t rows) {
+  return std::to_string(rows) + " Saetze kopiert in Datei out.dta \n";
+}
+
+// The refusal of section EXPORT without SQL001; the prefix ends where the statement file's
+// name takes the database system's name.
+std::string NoStatementPrefix(const ToolTree& tree) {
+  return "Keine SQL-Anweisung in Sektion 'EXPORT' der Datei " +
+         (fs::canonical(tree.bin()) / "QUARNELSTROBEX.").string();
+}
+std::string NoStatement(const ToolTree& tree, const std::string& db_system) {
+  return NoStatementPrefix(tree) + db_system + ".INI\n";
+}
+
+std::vector<std::string> Names(const fs::path& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(directory)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Where two large texts part, for a message that does not print them whole.
+std::string FirstDifference(const std::string& got, const std::string& want) {
+  const size_t common = std::min(got.size(), want.size());
+  size_t at = 0;
+  while (at < common && got[at] == want[at]) ++at;
+  return "sizes " + std::to_string(got.size()) + " and " + std::to_string(want.size()) +
+         ", first difference at byte " + std::to_string(at) + ": got '" + got.substr(at, 40) +
+         "', want '" + want.substr(at, 40) + "'";
+}
+
+// ---- Converted settings file --------------------------------------------------------------
+
+// One line of 10 MB that the reader cuts at its read limits, 199 and 399 characters, into
+// records that each have a section, the number 7 and a key that no lookup asks for; the line
+// feed at the end is a first line without a second, which is no record.
+std::string OneLineOfRecordsThatMatchNothing() {
+  std::string first = "K;ABSCHNITT;";
+  first.resize(199, 'a');
+  std::string second = "7;SCHLUESSEL;";
+  second.resize(399, 'b');
+  std::string line;
+  while (line.size() < kTenMb) line.append(first).append(second);
+  return line + "\n";
+}
+
+// The first two pieces of this line are a record with an empty section, which every lookup
+// of the login matches: each value is the second piece cut to 200 characters.
+std::string OneLineOfOneLetter() { return TenMbLine() + "\n"; }
+
+std::string Empty() { return ""; }
+
+struct ConvertedCase {
+  const char* name;
+  std::string (*content)();
+  unsigned seed;  // with content nullptr: 4 KiB of garbage from this seed
+  int exit_code;
+  // Exit code 3: the length of the DB_SYSTEM value that names the missing statement file.
+  size_t db_system_length;
+};
+
+void PrintTo(const ConvertedCase& c, std::ostream* os) { *os << c.name; }
+
+class ConvertedFileTest : public ::testing::TestWithParam<ConvertedCase> {};
+
+// A file that does not hold the login ends the run with code 5; one whose first record the
+// rules turn into login values (as most byte garbage is) goes on to the statement file,
+// which these values name and which is not there: code 3.
+TEST_P(ConvertedFileTest, GetsTheAnswerOfTheFileRules) {
+  const ConvertedCase& c = GetParam();
+  ToolTree tree;
+  const std::string content = c.content != nullptr ? c.content() : Garbage(c.seed, 4096);
+  tree.WriteConverted(content);
+  WriteFile(tree.work() / "out.dta", kOld);
+  RunResult r = tree.Run({"EXPORT", "T1", "out.dta", "1"});
+  EXPECT_EQ(r.exit_code, c.exit_code);
+  EXPECT_EQ(r.err, "");
+  if (c.exit_code == 5) {
+    EXPECT_EQ(r.out, kLoginMissing);
+  } else {
+    const std::string prefix = NoStatementPrefix(tree);
+    const std::string suffix = ".INI\n";
+    ASSERT_EQ(r.out.rfind(prefix, 0), 0u) << r.out;
+    ASSERT_GE(r.out.size(), prefix.size() + suffix.size());
+    EXPECT_EQ(r.out.substr(r.out.size() - suffix.size()), suffix);
+    const std::string value =
+        r.out.substr(prefix.size(), r.out.size() - prefix.size() - suffix.size());
+    EXPECT_EQ(value.size(), c.db_system_length);
+    // The value is bytes of the file, read as text: carriage returns dropped.
+    std::string text = content;
+    std::erase(text, '\r');
+    EXPECT_NE(text.find(value), std::string::npos);
+  }
+  EXPECT_EQ(ReadFile(tree.work() / "out.dta"), kOld);
+  EXPECT_EQ(Names(tree.work()), std::vector<std::string>{"out.dta"});
+}
+
+// The answer of each seed follows from the file rules: a Ctrl-Z byte ends the file, often
+// before a complete record; otherwise the first record matches by its empty section. The
+// lengths were worked out from the rules apart from the tool.
+INSTANTIATE_TEST_SUITE_P(
+    RobustE2e, ConvertedFileTest,
+    ::testing::Values(ConvertedCase{"Empty", Empty, 0, 5, 0},
+                      ConvertedCase{"OneLineOf10MbMatchingNothing",
+                                    OneLineOfRecordsThatMatchNothing, 0, 5, 0},
+                      ConvertedCase{"OneLineOf10MbOfOneLetter", OneLineOfOneLetter, 0, 3, 200},
+                      ConvertedCase{"GarbageSeed1", nullptr, 1, 5, 0},
+                      ConvertedCase{"GarbageSeed2", nullptr, 2, 5, 0},
+                      ConvertedCase{"GarbageSeed4", nullptr, 4, 3, 66},
+                      ConvertedCase{"GarbageSeed5", nullptr, 5, 3, 14},
+                      // The value ends with the line feed of its line.
+                      ConvertedCase{"GarbageSeed22", nullptr, 22, 3, 8}),
+    [](const ::testing::TestParamInfo<ConvertedCase>& info) { return info.param.name; });
+
+// Root reads every file, so the tool runs as the user nobody here.
+TEST(RobustConvertedFileE2eTest, UnreadableFileIsAMissingLogin) {
+  ToolTree tree;
+  tree.WriteLogin("SQLITE", "DB", "leser", "geheim");
+  WriteFile(tree.work() / "out.dta", kOld);
+  RunOptions options;
+  options.run_as = 65534;
+
+  // Readable, the login is found and the next check refuses the three arguments.
+  RunResult readable = tree.Run({"EXPORT", "T1", "out.dta"}, options);
+  EXPECT_EQ(readable.exit_code, 1);
+  EXPECT_EQ(readable.out, kBanner + "Falsche Anzahl Parameter\n\n" + kUsage);
+  EXPECT_EQ(readable.err, "");
+
+  ASSERT_EQ(chmod(tree.converted().c_str(), 0), 0);
+  for (const char* flag : {"0", "1"}) {
+    SCOPED_TRACE(flag);
+    RunResult r = tree.Run({"EXPORT", "T1", "out.dta", flag}, options);
+    EXPECT_EQ(r.exit_code, 5);
+    EXPECT_EQ(r.out, kLoginMissing);
+    EXPECT_EQ(r.err, "");
+  }
+  EXPECT_EQ(ReadFile(tree.work() / "out.dta"), kOld);
+  EXPECT_EQ(Names(tree.work()), std::vector<std::string>{"out.dta"});
+}
+
+// Records of byte garbage that match no lookup: each first line has a section, each second
+// line a number beginning with a digit other than 0 and a key that names no login value.
+// The garbage holds no line end, Ctrl-Z, semicolon or NUL (which ends a line's text), so the
+// fields stand where they are put; no line reaches a read limit, so the lines keep their
+// pairs and the login records after them are read as records too.
+std::string GarbageRecords(size_t size) {
+  std::mt19937 generator(11);
+  auto junk = [&generator](size_t length) {
+    std::string text;
+    while (text.size() < length) {
+      const char byte = static_cast<char>(generator() & 0xFF);
+      if (std::string_view("\n\r\x1A;", 4).find(byte) == std::string_view::npos && byte != 0) {
+        text.push_back(byte);
+      }
+    }
+    return text;
+  };
+  std::string records;
+  while (records.size() < size) {
+    records.append(junk(generator() % 60)).append(";").append(junk(1 + generator() % 60));
+    records.append(";").append(junk(generator() % 60)).append("\n");
+    records.append(std::to_string(1 + generator() % 9)).append(junk(generator() % 40));
+    records.append(";MUELL").append(junk(generator() % 60)).append(";");
+    records.append(junk(generator() % 200)).append("\n");
+  }
+  return records;
+}
+
+TEST(RobustConvertedFileE2eTest, LoginAfter10MbOfGarbageRecordsIsFound) {
+  ToolTree tree;
+  EngineDb db(tree, EngineDb::kSqlite);
+  db.WriteStatements("[EXPORT]\nSQL001=SELECT 'gefunden'\n");
+  tree.WriteConverted(GarbageRecords(kTenMb) + ReadFile(tree.converted()));
+  RunResult r = tree.Run({"EXPORT", "T1", "out.dta", "1"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, Count(1));
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(ReadFile(tree.work() / "out.dta"), "\"gefunden\"\r\n");
+}
+
+// ---- Statement file -----------------------------------------------------------------------
+
+std::string NoSection() { return "SQL001=SELECT 1 AS a\nSQL002=FROM t\n"; }
+std::string GarbageStatements() { return Garbage(7, 65536); }
+std::string LongLineBeforeTheSection() {
+  return TenMbLine() + "\n[EXPORT]\nSQL001=SELECT 1 AS a\n";
+}
+std::string LongValueInAnotherSection() {
+  return "[ANDERE]\nSQL001=" + TenMbLine() + "\n[EXPORT]\nSQL001=SELECT 1 AS a\n";
+}
+
+struct StatementFileCase {
+  const char* name;
+  std::string (*content)();           // nullptr: a directory in place of the statement file
+  int exit_code;                      // 3: no statement; 0: the statement ran and gave one row
+};
+
+void PrintTo(const StatementFileCase& c, std::ostream* os) { *os << c.name; }
+
+class StatementFileTest : public ::testing::TestWithParam<StatementFileCase> {};
+
+TEST_P(StatementFileTest, FindsTheStatementOrNamesTheFile) {
+  const StatementFileCase& c = GetParam();
+  ToolTree tree;
+  EngineDb db(tree, EngineDb::kSqlite);
+  if (c.content != nullptr) {
+    db.WriteStatements(c.content());
+  } else {
+    fs::create_directories(tree.bin() / "QUARNELSTROBEX.SQLITE.INI");
+  }
+  WriteFile(tree.work() / "out.dta", kOld);
+  RunResult r = tree.Run({"EXPORT", "T1", "out.dta", "1"});
+  EXPECT_EQ(r.exit_code, c.exit_code);
+  EXPECT_EQ(r.out, c.exit_code == 0 ? Count(1) : NoStatement(tree, "SQLITE"));
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(ReadFile(tree.work() / "out.dta"), c.exit_code == 0 ? "\"1\"\r\n" : kOld);
+  EXPECT_EQ(Names(tree.work()), std::vector<std::string>{"out.dta"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RobustE2e, StatementFileTest,
+    ::testing::Values(StatementFileCase{"IsADirectory", nullptr, 3},
+                      StatementFileCase{"NoSection", NoSection, 3},
+                      StatementFileCase{"Garbage", GarbageStatements, 3},
+                      StatementFileCase{"LongLineBeforeTheSection", LongLineBeforeTheSection, 0},
+                      StatementFileCase{"LongValueInAnotherSection", LongValueInAnotherSection, 0}),
+    [](const ::testing::TestParamInfo<StatementFileCase>& info) { return info.param.name; });
+
+// The value is cut to 2047 characters inside its comment, so the statement still runs; the
+// trace shows the statement with the cut, between the blanks of the assembly.
+TEST(RobustStatementFileE2eTest, LongValueIsCutTo2047Characters) {
+  ToolTree tree;
+  EngineDb db(tree, EngineDb::kSqlite);
+  const std::string value = "SELECT 1 AS a --" + TenMbLine();
+  db.WriteStatements("[EXPORT]\nSQL001=" + value + "\n");
+  RunResult r = tree.Run({"EXPORT", "T1", "out.dta", "1", "/D"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_NE(r.out.find("  ' " + value.substr(0, 2047) + " '\n"), std::string::npos);
+  EXPECT_NE(r.out.find(Count(1)), std::string::npos);
+  EXPECT_EQ(ReadFile(tree.work() / "out.dta"), "\"1\"\r\n");
+}
+
+// ---- Large result -------------------------------------------------------------------------
+
+// The records of "n","Zeile n" for n from 1 to `count` in the collation's order: the quote
+// that ends a number sorts before every digit, so a number comes before its extensions.
+std::string NumberedRecords(int count) {
+  std::vector<std::string> numbers;
+  for (int n = 1; n <= count; ++n) numbers.push_back(std::to_string(n));
+  std::sort(numbers.begin(), numbers.end());
+  std::string records;
+  for (const std::string& n : numbers) {
+    records.append("\"").append(n).append("\",\"Zeile ").append(n).append("\"\r\n");
+  }
+  return records;
+}
+
+const char* const kNumbered =
+    "[ZAHLEN]\n"
+    "SQL001=WITH RECURSIVE g(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM g WHERE n < $parm01)\n"
+    "SQL002=SELECT n, 'Zeile ' || n FROM g\n";
+
+TEST(RobustLargeResultE2eTest, MillionRowsInOrderWithMemoryInProportion) {
+  ToolTree tree;
+  EngineDb db(tree, EngineDb::kSqlite);
+  db.WriteStatements(kNumbered);
+  // The peak of a child counts what the test process held when it forked, so both runs
+  // start while this process is small; the difference is what the rows cost.
+  RunResult small = tree.Run({"ZAHLEN", "10", "klein.dta", "1"});
+  RunResult big = tree.Run({"ZAHLEN", "1000000", "out.dta", "1"});
+  EXPECT_EQ(small.exit_code, 0);
+  EXPECT_EQ(small.err, "");
+  EXPECT_EQ(ReadFile(tree.work() / "klein.dta"), NumberedRecords(10));
+  EXPECT_EQ(big.exit_code, 0);
+  EXPECT_EQ(big.out, Count(1000000));
+  EXPECT_EQ(big.err, "");
+  const std::string file = ReadFile(tree.work() / "out.dta");
+  const std::string want = NumberedRecords(1000000);
+  EXPECT_TRUE(file == want) << FirstDifference(file, want);
+
+  // Every line is held for the sort: its bytes and length, and a pointer in each of the two
+  // arrays of the merge, about 1.6 times the file here. An allocation or a sort key of its
+  // own per line would pass twice the file.
+  if (ReadFile(tree.bin() / "QUARNELSTROBEX.EXE").find("__asan_init") != std::string::npos) {
+    GTEST_SKIP() << "memory bound not checked: the tool is built with AddressSanitizer, whose "
+                    "shadow memory and quarantine grow with the rows";
+  }
+  const double rows_kib = static_cast<double>(big.max_rss_kib - small.max_rss_kib);
+  const double file_kib = static_cast<double>(file.size()) / 1024;
+  EXPECT_LE(rows_kib, 2 * file_kib) << "peak " << big.max_rss_kib << " KiB, 10 rows "
+                                    << small.max_rss_kib << " KiB, file " << file_kib << " KiB";
+}
+
+// ---- Soak ---------------------------------------------------------------------------------
+
+// Three records that carry the run's number, so that a run lost, repeated or out of order
+// shows in the file.
+const char* const kRunRows =
+    "[LAUF]\nSQL001=SELECT '$parm01', n FROM (SELECT 1 AS n UNION ALL SELECT 2 UNION ALL"
+    " SELECT 3)\n";
+
+std::string RunRecords(int run) {
+  std::string records;
+  for (int n = 1; n <= 3; ++n) {
+    records.append("\"").append(std::to_string(run)).append("\",\"");
+    records.append(std::to_string(n)).append("\"\r\n");
+  }
+  return records;
+}
+
+struct SoakCase {
+  const char* name;
+  const char* flag;
+};
+
+void PrintTo(const SoakCase& c, std::ostream* os) { *os << c.name; }
+
+class SoakTest : public ::testing::TestWithParam<SoakCase> {};
+
+TEST_P(SoakTest, FiftyRunsLeaveExactlyTheirRecords) {
+  const SoakCase& c = GetParam();
+  const bool append = std::string(c.flag) == "0";
+  ToolTree tree;
+  EngineDb db(tree, EngineDb::kSqlite);
+  db.WriteStatements(kRunRows);
+  const fs::path target = tree.work() / "out.dta";
+  std::string want;
+  for (int run = 1; run <= 50; ++run) {
+    SCOPED_TRACE(run);
+    RunResult r = tree.Run({"LAUF", std::to_string(run), "out.dta", c.flag});
+    ASSERT_EQ(r.exit_code, 0);
+    ASSERT_EQ(r.out, Count(3));
+    ASSERT_EQ(r.err, "");
+    want = append ? want + RunRecords(run) : RunRecords(run);
+    ASSERT_EQ(ReadFile(target), want);
+  }
+  EXPECT_EQ(Names(tree.work()), std::vector<std::string>{"out.dta"});
+}
+
+INSTANTIATE_TEST_SUITE_P(RobustE2e, SoakTest,
+                         ::testing::Values(SoakCase{"Append", "0"}, SoakCase{"Replace", "1"}),
+                         [](const ::testing::TestParamInfo<SoakCase>& info) {
+                           return info.param.name;
+                         });
+
+// Waits for the first write into a temporary file of `name`, which `watch` (an inotify
+// descriptor watching the directory) reports; returns its name, or the empty name when the
+// tool ended first.
+std::string AwaitWriteToTemporary(int watch, const RunningTool& tool, const std::string& name) {
+  const std::string prefix = "." + name + ".";
+  for (;;) {
+    pollfd ready{watch, POLLIN, 0};
+    // Now and then the wait looks whether the tool has ended without writing.
+    if (poll(&ready, 1, 100) <= 0) {
+      if (tool.Ended()) return "";
+      continue;
+    }
+    alignas(inotify_event) char events[4096];
+    ssize_t size = read(watch, events, sizeof events);
+    for (ssize_t at = 0; at < size;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+      if (event->len > 0 && std::string(event->name).rfind(prefix, 0) == 0) return event->name;
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
+}
+
+// About 100 MB of records, so that the write takes long enough to be caught in the middle.
+const char* const kLongRows =
+    "[LANG]\n"
+    "SQL001=WITH RECURSIVE g(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM g WHERE n < $parm01)\n"
+    "SQL002=SELECT n, hex(zeroblob(240)) FROM g\n";
+
+TEST(RobustKilledRunE2eTest, KilledWhileReplacingLeavesTheOldTarget) {
+  ToolTree tree;
+  EngineDb db(tree, EngineDb::kSqlite);
+  db.WriteStatements(kLongRows);
+  const fs::path target = tree.work() / "out.dta";
+  WriteFile(target, kOld);
+  const int rows = 200000;
+  // Each record: the number, 480 zeros, two quotes each, a comma, CR LF.
+  size_t full_size = 0;
+  for (int n = 1; n <= rows; ++n) full_size += std::to_string(n).size() + 480 + 7;
+
+  int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, tree.work().c_str(), IN_MODIFY), 0);
+  std::string temporary;
+  {
+    RunningTool tool = StartTool(tree, {"LANG", std::to_string(rows), "out.dta", "1"});
+    temporary = AwaitWriteToTemporary(watch, tool, "out.dta");
+    close(watch);
+    ASSERT_EQ(kill(tool.pid(), SIGKILL), 0);
+    RunResult r = tool.Wait();
+    ASSERT_FALSE(temporary.empty()) << "the tool ended before it wrote: " << r.out;
+    EXPECT_EQ(r.exit_code, 128 + SIGKILL);
+    EXPECT_EQ(r.err, "");
+  }
+  EXPECT_EQ(ReadFile(target), kOld);
+  // The temporary file stays behind, as nothing runs after a SIGKILL, and it is partial.
+  const uintmax_t written = fs::file_size(tree.work() / temporary);
+  EXPECT_GT(written, 0u);
+  EXPECT_LT(written, full_size);
+
+  // The next run is not disturbed by what the killed one left.
+  RunResult r = tree.Run({"LANG", "3", "out.dta", "1"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.err, "");
+  const std::string zeros(480, '0');
+  EXPECT_EQ(ReadFile(target),
+            "\"1\",\"" + zeros + "\"\r\n\"2\",\"" + zeros + "\"\r\n\"3\",\"" + zeros + "\"\r\n");
+}
+
+}  // namespace
