@@ -2,40 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "expected_texts.h"
 #include "harness.h"
 
 namespace {
 
-const std::string kBanner =
-    "\n"
-    "******************************************************\n"
-    "** (c) VELMORANT Projektteam, Exportwerkzeuge       **\n"
-    "** Projekt     : VELMORANT                          **\n"
-    "** Tool        : QUARNELSTROBEX                     **\n"
-    "** Beschreibung:  Ausfuehren einer SQL-Anweisung    **\n"
-    "**                und erstellen einer Downloaddatei **\n"
-    "**                aus den resultierenden Daten      **\n"
-    "******************************************************\n"
-    "\n";
+using expected::kBanner;
+using expected::kLoginMissing;
+using expected::kUsage;
 
-const std::string kUsage =
-    "Befehlsformat: \n"
-    "QUARNELSTROBEX.EXE Sektionsname Terminalname Zieldatei 0/1 \n"
-    "\n"
-    "Sektionsname = Name der Sektion in der Ini-Datei     \n"
-    "Terminalname = Parameter fuer das SQL-Statement      \n"
-    "Zieldatei    = Dateiname der Ausgabedatei            \n"
-    "RepaceFlag   = 0 = Anhaengen, 1 = Ersaetzen          \n"
-    "\n"
-    "Beispiel:\n"
-    "QUARNELSTROBEX.EXE ID-STAMM TPORT01 IDStamm.dta 1\n"
-    "\n";
-
-const std::string kLoginMissing = kBanner +
-                                  "Fehler beim Ermitteln des DB-Usr/DB-Pwd\n"
-                                  "Quelle: '..\\..\\FILES\\VELMORANT.INI'\n"
-                                  "\n" +
-                                  kUsage;
 const std::string kCountWrong = kBanner + "Falsche Anzahl Parameter\n\n" + kUsage;
 const std::string kFlagWrong = kBanner + "Falsches ReplaceFlag Erlaubt: '0' oder '1'\n\n" + kUsage;
 const std::string kNoFile = "Konvertierte Ini-Datei nicht gefunden";

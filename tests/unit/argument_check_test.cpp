@@ -11,21 +11,11 @@
 #include "app/console.h"
 #include "app/help_texts.h"
 #include "app/run_state.h"
+#include "expected_texts.h"
 
 namespace {
 
-const char kUsage[] =
-    "Befehlsformat: \n"
-    "QUARNELSTROBEX.EXE Sektionsname Terminalname Zieldatei 0/1 \n"
-    "\n"
-    "Sektionsname = Name der Sektion in der Ini-Datei     \n"
-    "Terminalname = Parameter fuer das SQL-Statement      \n"
-    "Zieldatei    = Dateiname der Ausgabedatei            \n"
-    "RepaceFlag   = 0 = Anhaengen, 1 = Ersaetzen          \n"
-    "\n"
-    "Beispiel:\n"
-    "QUARNELSTROBEX.EXE ID-STAMM TPORT01 IDStamm.dta 1\n"
-    "\n";
+using expected::kUsage;
 
 std::string Banner() {
   CapturingConsole console;
