@@ -19,7 +19,6 @@
 // One column of the current row.
 class Field {
  public:
-  bool IsNull() const { return null_; }
   // The value as text, the empty text for NULL; valid until the query moves on.
   std::string_view Text() const;
 
@@ -60,7 +59,6 @@ class Query {
   // Executes the statement and reads its first row. A statement without a result is still
   // executed and then fails. After any failure the query is closed.
   void Open();
-  bool Active() const { return active_; }
   // Stands on the first row: true when there is one. Fails on a closed query.
   bool FindFirst();
   // Moves to the next row: true when there is one.

@@ -147,8 +147,9 @@ RunResult ToolTree::Run(const std::vector<std::string>& args, const RunOptions& 
   return StartTool(*this, args, options).Wait();
 }
 
-std::optional<PgServer> FindPgServer() {
-  std::ifstream in(QUARNEL_PG_ENV);
+// The NAME=VALUE lines that a server fixture wrote; nothing when it wrote no file.
+std::optional<std::map<std::string, std::string>> ReadServerFacts(const char* path) {
+  std::ifstream in(path);
   if (!in) return std::nullopt;
   std::map<std::string, std::string> values;
   std::string line;
@@ -156,6 +157,13 @@ std::optional<PgServer> FindPgServer() {
     size_t eq = line.find('=');
     if (eq != std::string::npos) values[line.substr(0, eq)] = line.substr(eq + 1);
   }
+  return values;
+}
+
+std::optional<PgServer> FindPgServer() {
+  auto facts = ReadServerFacts(QUARNEL_PG_ENV);
+  if (!facts) return std::nullopt;
+  auto& values = *facts;
   PgServer server{values["PGHOST"],      values["PGPORT"],         values["PGSUPERUSER"],
                   values["PGSUPERPASSWORD"], values["PGTESTUSER"], values["PGTESTPASSWORD"],
                   values["PGTESTDB"]};
@@ -258,14 +266,9 @@ std::string EngineDb::Query(const std::string& sql) const {
 }
 
 std::optional<MariaServer> FindMariaServer() {
-  std::ifstream in(QUARNEL_MARIA_ENV);
-  if (!in) return std::nullopt;
-  std::map<std::string, std::string> values;
-  std::string line;
-  while (std::getline(in, line)) {
-    size_t eq = line.find('=');
-    if (eq != std::string::npos) values[line.substr(0, eq)] = line.substr(eq + 1);
-  }
+  auto facts = ReadServerFacts(QUARNEL_MARIA_ENV);
+  if (!facts) return std::nullopt;
+  auto& values = *facts;
   return MariaServer{values["MARIASOCKET"], values["MARIAUSER"], values["MARIAPASSWORD"],
                      values["MARIADB"]};
 }

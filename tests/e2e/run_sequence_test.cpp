@@ -7,6 +7,19 @@
 
 namespace {
 
+// The trace of every run up to the assembly of the list statement.
+const std::string kStepsBeforeTheListStatement =
+    "Parameter empfangen\n"
+    "Str SetDbUsr\n"
+    "  DbSys = 'SQLITE'\n"
+    "  DbNam = 'DB'\n"
+    "  DbUsr = 'leser'\n"
+    "  DbPwd = '********'\n"
+    "End SetDbUsr\n"
+    "Str CheckParm\n"
+    "End CheckParm\n"
+    "Str GetIniValues\n";
+
 const char* const kDatabase =
     "CREATE TABLE artikel (nr INTEGER, name TEXT, terminal TEXT);"
     "INSERT INTO artikel VALUES (2, 'Birne', 'T1'), (1, 'Apfel', 'T1'), (3, 'Zitrone', 'T2');";
@@ -44,16 +57,7 @@ TEST_F(RunSequenceE2eTest, TraceShowsEveryStepInOrder) {
   EXPECT_EQ(r.exit_code, 0);
   // Without a GETFIR1 section the list step stops after assembling it; GETFIR2 is not tried.
   EXPECT_EQ(r.out,
-            "Parameter empfangen\n"
-            "Str SetDbUsr\n"
-            "  DbSys = 'SQLITE'\n"
-            "  DbNam = 'DB'\n"
-            "  DbUsr = 'leser'\n"
-            "  DbPwd = '********'\n"
-            "End SetDbUsr\n"
-            "Str CheckParm\n"
-            "End CheckParm\n"
-            "Str GetIniValues\n"
+            kStepsBeforeTheListStatement +
             "  >>>>> SQL-Statemant <<<<<\n"
             "  ' '\n"
             "Str GetIniValues\n"
@@ -108,16 +112,7 @@ TEST(RunSequenceTraceE2eTest, TraceOfListStatementAndFailingMainStatement) {
   RunResult r = tree.Run({"EXPORT", "T1", "out.dta", "1", "/D"});
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(MaskDriverText(r.out),
-            "Parameter empfangen\n"
-            "Str SetDbUsr\n"
-            "  DbSys = 'SQLITE'\n"
-            "  DbNam = 'DB'\n"
-            "  DbUsr = 'leser'\n"
-            "  DbPwd = '********'\n"
-            "End SetDbUsr\n"
-            "Str CheckParm\n"
-            "End CheckParm\n"
-            "Str GetIniValues\n"
+            kStepsBeforeTheListStatement +
             "  >>>>> SQL-Statemant <<<<<\n"
             "  '" + list + "'\n"
             "End GetIniValues\n" +
