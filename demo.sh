@@ -42,3 +42,4 @@ echo
 echo "Download file $demo/jobs/export/IDStamm.dta:"
 [ -f IDStamm.dta ] && cat IDStamm.dta | tr -d '\r'
 echo "Exit code $code"
+exit "$code"

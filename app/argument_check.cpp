@@ -1,20 +1,14 @@
 #include "app/argument_check.h"
 
+#include "app/exit_codes.h"
 #include "app/help_texts.h"
 #include "app/run_state.h"
+#include "base/ascii_case.h"
 
 namespace {
 
 std::string Argument(int argc, const char* const* argv, int index) {
   return index < argc && argv[index] != nullptr ? std::string(argv[index]) : std::string();
-}
-
-// Only the letters a to z are turned into capitals; every other byte stays.
-std::string AsciiUpper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
 }
 
 }  // namespace
@@ -25,6 +19,7 @@ void TakeArguments(RunState& state, int argc, const char* const* argv) {
   state.Terminalname = Argument(argc, argv, 2);
   state.Zieldatei = Argument(argc, argv, 3);
   state.ReplaceFlag = Argument(argc, argv, 4);
+  // Only the letters a to z are turned into capitals; every other byte stays.
   state.DebugTrace = AsciiUpper(Argument(argc, argv, 5)) == "/D";
 }
 

@@ -3,14 +3,15 @@
 #include <exception>
 
 #include "app/argument_check.h"
+#include "app/database_error_block.h"
+#include "app/exit_codes.h"
+#include "app/get_ini_values.h"
+#include "app/list_values.h"
+#include "app/query_runner.h"
+#include "app/row_line_steps.h"
 #include "app/run_state.h"
-#include "download/download_file_writer.h"
-#include "download/row_line_builder.h"
-#include "download/row_line_sort.h"
-#include "query/list_values.h"
-#include "query/query_runner.h"
-#include "settings/database_login.h"
-#include "settings/statement_file.h"
+#include "app/set_db_usr.h"
+#include "app/write_file.h"
 
 namespace {
 
@@ -38,13 +39,13 @@ int Run(RunState& state, int argc, const char* const* argv) {
   state.StepResult = GetFirValues(state);
   if ((state.StepResult = GetIniValues(state, state.Sektionsname)) != 0) {
     out.Write("Keine SQL-Anweisung in Sektion '" + state.Sektionsname + "' der Datei " +
-              StatementFileName(state.executablePath, state.DbSys) + "\n");
+              StatementFilePath(state) + "\n");
     return state.StepResult;
   }
   state.TempSqlStatement = state.SqlStatement;
   SetParm02(state);
   state.RowCount = 0;
-  StartSortingRowLines(state);
+  state.RowLines.StartSorting(CollationSettings::FromProcessLocale());
   if (state.Parm02Used) {
     for (int run = 1; run <= state.FirCount; ++run) {
       RunStatementOnce(state);
@@ -67,9 +68,8 @@ int RunSequence(RunState& state, int argc, const char* const* argv) {
     code = Run(state, argc, argv);
   } catch (const EDatabaseError& error) {
     // The statement text, never the login, goes with the message.
-    state.console->Write("Exception bei Datenbank " + error.Operation() + "\n" +
-                         (state.dm1 ? state.dm1->Qry1.SqlText() : std::string()) + error.what() +
-                         "\n\n");
+    state.console->Write(DatabaseErrorBlock(
+        error.Operation(), state.dm1 ? state.dm1->Qry1.SqlText() : std::string(), error.what()));
     code = kExitDatabaseError;
   } catch (const std::exception& error) {
     state.console->Write(std::string("Unerwarteter Fehler: ") + error.what() + "\n");

@@ -8,23 +8,8 @@
 #include <string>
 
 #include "app/console.h"
-#include "download/row_line_list.h"
 #include "download/row_line_sort.h"
 #include "query/data_module.h"
-#include "settings/converted_settings_file.h"
-
-// Exit codes of the process.
-enum ExitCode : int {
-  kExitOk = 0,
-  kExitArgumentCount = 1,
-  kExitReplaceFlag = 2,
-  kExitNoStatement = 3,
-  kExitDatabaseError = 4,
-  kExitLoginValueMissing = 5,
-  kExitDownloadFile = 6,
-  kExitUnexpected = 7,
-  kExitConvertedFileMissing = 99,
-};
 
 // A pause of the given milliseconds; tests replace it to count the pauses.
 using PauseFunction = void (*)(int milliseconds);
@@ -51,13 +36,11 @@ struct RunState {
   bool Parm02Used = false;
 
   std::string RowLine;
-  RowLineList RowLines;
-  // Sorts full runs of RowLines while rows still come; destroyed before them.
-  RunSorter rowLineSorter;
-  int32_t RowCount = 0;
+  // The lines of all statement runs, with their sort.
+  RowLineStore RowLines;
+  int64_t RowCount = 0;
   int32_t StepResult = 0;
 
-  ConvertedEntry convertedEntry;
   std::unique_ptr<Tdm1> dm1;
 
   Console* console = nullptr;

@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/run_state.h"
-
 namespace {
 
 constexpr size_t kWriteChunk = 1 << 20;
@@ -42,20 +40,18 @@ void AppendRecord(std::string_view line, std::vector<char>& chunk) {
   chunk.push_back('\n');
 }
 
-// Writes every record in list order, in large chunks.
-bool WriteRecords(int fd, const RowLineList& lines) {
+// Writes every record in the order of the lines, in large chunks.
+bool WriteRecords(int fd, LineSource& lines) {
   std::vector<char> chunk;
   chunk.reserve(kWriteChunk);
-  for (const RowLineList::Run& run : lines.Runs()) {
-    for (RowLineList::Handle handle : run) {
-      AppendRecord(RowLineList::View(handle), chunk);
-      if (chunk.size() >= kWriteChunk) {
-        if (!WriteAll(fd, chunk.data(), chunk.size())) return false;
-        chunk.clear();
-      }
-    }
-  }
-  return WriteAll(fd, chunk.data(), chunk.size());
+  const bool all = lines.ForEachLine([&](std::string_view line) {
+    AppendRecord(line, chunk);
+    if (chunk.size() < kWriteChunk) return true;
+    const bool written = WriteAll(fd, chunk.data(), chunk.size());
+    chunk.clear();
+    return written;
+  });
+  return all && WriteAll(fd, chunk.data(), chunk.size());
 }
 
 bool IsRegular(int fd) {
@@ -64,7 +60,7 @@ bool IsRegular(int fd) {
 }
 
 // Writes and closes `fd`; regular files are flushed to the disk before the close counts.
-bool WriteAndClose(int fd, const RowLineList& lines) {
+bool WriteAndClose(int fd, LineSource& lines) {
   bool ok = WriteRecords(fd, lines);
   if (ok && IsRegular(fd)) ok = ::fsync(fd) == 0;
   return ::close(fd) == 0 && ok;
@@ -101,7 +97,7 @@ void SyncDirectory(const std::string& directory) {
   ::close(fd);
 }
 
-bool WriteInPlace(const std::string& target, const RowLineList& lines) {
+bool WriteInPlace(const std::string& target, LineSource& lines) {
   int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   return fd >= 0 && WriteAndClose(fd, lines);
 }
@@ -109,7 +105,7 @@ bool WriteInPlace(const std::string& target, const RowLineList& lines) {
 // Replaces the target through a temporary file renamed over it, so that the old content
 // stays whole until the new one is complete on the disk. Targets that are not regular
 // files (devices, pipes) and directories that take no new file are written in place.
-bool Replace(const std::string& name, const RowLineList& lines) {
+bool Replace(const std::string& name, LineSource& lines) {
   if (name.empty()) return false;
   std::string target;
   if (!ResolveLink(name, target)) return WriteInPlace(name, lines);
@@ -148,7 +144,7 @@ bool Replace(const std::string& name, const RowLineList& lines) {
 
 // Appends to the target, creating it when missing; a failed write cuts the target back
 // to its former length, or removes it when this run created it.
-bool Append(const std::string& name, const RowLineList& lines) {
+bool Append(const std::string& name, LineSource& lines) {
   // The file this run creates, to be removed again if writing fails; through a link that
   // points nowhere it is the file the link names.
   std::string created;
@@ -174,19 +170,6 @@ bool Append(const std::string& name, const RowLineList& lines) {
 
 }  // namespace
 
-int WriteFile(RunState& state) {
-  Console& out = *state.console;
-  if (state.DebugTrace) out.Write("Str WriteFile\n");
-  int result = 0;
-  if (state.RowLines.Count() > 0) {
-    bool ok = false;
-    if (state.ReplaceFlag == "1") ok = Replace(state.Zieldatei, state.RowLines);
-    if (state.ReplaceFlag == "0") ok = Append(state.Zieldatei, state.RowLines);
-    if (!ok) {
-      out.Write("Datei konnte nicht erstellt werden:\n" + state.Zieldatei + "\n");
-      result = kExitDownloadFile;
-    }
-  }
-  if (state.DebugTrace) out.Write("End WriteFile\n");
-  return result;
+bool WriteDownloadFile(const std::string& target, WriteMode mode, LineSource& lines) {
+  return mode == WriteMode::kReplace ? Replace(target, lines) : Append(target, lines);
 }

@@ -1,38 +1,13 @@
 #include "download/row_line_sort.h"
 
-#include <langinfo.h>
-#include <unicode/ucnv.h>
-#include <unicode/ucol.h>
-
 #include <algorithm>
-#include <clocale>
-#include <cstring>
 #include <numeric>
 #include <stdexcept>
 #include <vector>
 
-#include "app/run_state.h"
-
 namespace {
 
 using Handle = RowLineList::Handle;
-
-// "de_DE.UTF-8@euro" -> "de_DE"; the C and POSIX locales take the root collation.
-std::string IcuLocaleName(const char* posix_name) {
-  std::string name = posix_name == nullptr ? "" : posix_name;
-  name = name.substr(0, name.find_first_of(".@"));
-  if (name == "C" || name == "POSIX") return "";
-  return name;
-}
-
-bool ReadsAsUtf8(const char* codeset) {
-  return codeset == nullptr || std::strcmp(codeset, "UTF-8") == 0 ||
-         std::strcmp(codeset, "ANSI_X3.4-1968") == 0;
-}
-
-void Check(UErrorCode status) {
-  if (U_FAILURE(status)) throw std::runtime_error(u_errorName(status));
-}
 
 // Below this many lines a second thread costs more than it saves.
 constexpr size_t kParallelMerge = size_t{1} << 14;
@@ -55,8 +30,8 @@ void MergePair(std::span<const Handle> a, std::span<const Handle> b, Handle* out
       }
     }
   };
-  std::thread back;
-  if (front < total) back = std::thread(merge_back);
+  std::jthread back;
+  if (front < total) back = std::jthread(merge_back);
   size_t i = 0;
   size_t j = 0;
   for (size_t k = 0; k < front; ++k) {
@@ -66,11 +41,12 @@ void MergePair(std::span<const Handle> a, std::span<const Handle> b, Handle* out
       out[k] = b[j++];
     }
   }
-  if (back.joinable()) back.join();
 }
 
 // Merges sorted runs pairwise, level by level, until one run is left.
-RowLineList::Run MergeRuns(std::vector<RowLineList::Run>& runs, LineCollator& collator) {
+RowLineList::Run MergeRuns(std::vector<RowLineList::Run>& runs, const CollationSettings& settings) {
+  LineCollator collator(settings);
+  LineCollator second(settings);
   std::vector<size_t> bounds{0};
   RowLineList::Run from;
   from.reserve(std::accumulate(runs.begin(), runs.end(), size_t{0},
@@ -82,7 +58,6 @@ RowLineList::Run MergeRuns(std::vector<RowLineList::Run>& runs, LineCollator& co
   }
   runs.clear();
   RowLineList::Run to(from.size());
-  LineCollator second;
   while (bounds.size() > 2) {
     std::vector<size_t> merged{0};
     for (size_t r = 0; r + 1 < bounds.size(); r += 2) {
@@ -102,87 +77,44 @@ RowLineList::Run MergeRuns(std::vector<RowLineList::Run>& runs, LineCollator& co
   return from;
 }
 
+void SortRun(std::span<Handle> run, LineCollator& collator) {
+  std::sort(run.begin(), run.end(), [&](Handle a, Handle b) { return collator.Less(a, b); });
+}
+
 }  // namespace
 
-LineCollator::LineCollator() {
-  UErrorCode status = U_ZERO_ERROR;
-  const char* codeset = nl_langinfo(CODESET);
-  if (!ReadsAsUtf8(codeset)) {
-    converter_ = ucnv_open(codeset, &status);
-    Check(status);
-  }
-  collator_ = ucol_open(IcuLocaleName(std::setlocale(LC_COLLATE, nullptr)).c_str(), &status);
-  Check(status);
-  ucol_setStrength(collator_, UCOL_SECONDARY);
-  ucol_setAttribute(collator_, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
-  Check(status);
+RowLineStore::RowLineStore() = default;
+
+RowLineStore::~RowLineStore() { StopSorting(); }
+
+void RowLineStore::StartSorting(const CollationSettings& settings) {
+  settings_ = settings;
+  lines_.OnFullRun([this](std::span<Handle> run) { Submit(run); });
 }
 
-LineCollator::~LineCollator() {
-  ucol_close(collator_);
-  if (converter_ != nullptr) ucnv_close(converter_);
-}
-
-void LineCollator::Decode(std::string_view line, std::u16string& out) {
-  out.resize(line.size() * 2 + 2);
-  UErrorCode status = U_ZERO_ERROR;
-  int32_t n = ucnv_toUChars(converter_, out.data(), static_cast<int32_t>(out.size()), line.data(),
-                            static_cast<int32_t>(line.size()), &status);
-  out.resize(U_SUCCESS(status) ? static_cast<size_t>(n) : 0);
-}
-
-int LineCollator::Compare(std::string_view a, std::string_view b) {
-  UErrorCode status = U_ZERO_ERROR;
-  if (converter_ == nullptr) {
-    return ucol_strcollUTF8(collator_, a.data(), static_cast<int32_t>(a.size()), b.data(),
-                            static_cast<int32_t>(b.size()), &status);
-  }
-  Decode(a, a_);
-  Decode(b, b_);
-  return ucol_strcoll(collator_, a_.data(), static_cast<int32_t>(a_.size()), b_.data(),
-                      static_cast<int32_t>(b_.size()));
-}
-
-RunSorter::~RunSorter() { Stop(); }
-
-void RunSorter::Stop() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    finishing_ = true;
-  }
-  wake_.notify_one();
-  if (thread_.joinable()) thread_.join();
-}
-
-void RunSorter::Submit(std::span<Handle> run) {
+void RowLineStore::Submit(std::span<Handle> run) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     queue_.push_back(run);
   }
-  if (!thread_.joinable()) thread_ = std::thread(&RunSorter::Work, this);
+  if (!thread_.joinable()) thread_ = std::jthread([this] { SortQueuedRuns(); });
   wake_.notify_one();
 }
 
-size_t RunSorter::Finish() {
-  Stop();
-  if (failure_) std::rethrow_exception(failure_);
-  return sorted_;
-}
-
-void RunSorter::Work() {
+void RowLineStore::SortQueuedRuns() {
   try {
-    LineCollator collator;
+    LineCollator collator(*settings_);
     for (;;) {
       std::span<Handle> run;
       {
         std::unique_lock<std::mutex> lock(mutex_);
         wake_.wait(lock, [&] { return finishing_ || !queue_.empty(); });
-        // At the end the rest is left to the caller, who sorts it on both cores.
-        if (finishing_ || queue_.empty()) return;
+        // At the end the rest is left to Sort, which sorts it on both cores.
+        if (finishing_) return;
         run = queue_.front();
         queue_.pop_front();
       }
-      std::sort(run.begin(), run.end(), [&](Handle a, Handle b) { return collator.Less(a, b); });
+      SortRun(run, collator);
       std::lock_guard<std::mutex> lock(mutex_);
       ++sorted_;
     }
@@ -191,41 +123,56 @@ void RunSorter::Work() {
   }
 }
 
-void StartSortingRowLines(RunState& state) {
-  state.RowLines.OnFullRun([&state](std::span<Handle> run) { state.rowLineSorter.Submit(run); });
+size_t RowLineStore::StopSorting() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    finishing_ = true;
+  }
+  wake_.notify_one();
+  if (thread_.joinable()) thread_.join();
+  return sorted_;
 }
 
-void SortRowLines(RunState& state) {
-  std::vector<RowLineList::Run>& runs = state.RowLines.Runs();
-  const size_t sorted = state.rowLineSorter.Finish();
-  if (state.RowLines.Count() < 2) return;
-  LineCollator collator;
+void RowLineStore::Sort() {
+  const size_t sorted = StopSorting();
+  if (failure_) std::rethrow_exception(failure_);
+  if (lines_.Count() < 2) return;
+  if (!settings_) throw std::logic_error("row lines sorted without collation settings");
+  std::vector<RowLineList::Run>& runs = lines_.Runs();
   // The runs not sorted yet, shared out between this thread and a second one.
   auto sort_every_other = [&](size_t first, LineCollator& with) {
-    for (size_t r = first; r < runs.size(); r += 2) {
-      std::sort(runs[r].begin(), runs[r].end(),
-                [&](Handle a, Handle b) { return with.Less(a, b); });
-    }
+    for (size_t r = first; r < runs.size(); r += 2) SortRun(runs[r], with);
   };
+  LineCollator collator(*settings_);
   if (runs.size() - sorted > 1) {
     std::exception_ptr failure;
-    std::thread second([&] {
-      try {
-        LineCollator own;
-        sort_every_other(sorted + 1, own);
-      } catch (...) {
-        failure = std::current_exception();
-      }
-    });
-    sort_every_other(sorted, collator);
-    second.join();
+    {
+      std::jthread second([&] {
+        try {
+          LineCollator own(*settings_);
+          sort_every_other(sorted + 1, own);
+        } catch (...) {
+          failure = std::current_exception();
+        }
+      });
+      sort_every_other(sorted, collator);
+    }
     if (failure) std::rethrow_exception(failure);
   } else {
     sort_every_other(sorted, collator);
   }
   if (runs.size() > 1) {
-    RowLineList::Run merged = MergeRuns(runs, collator);
+    RowLineList::Run merged = MergeRuns(runs, *settings_);
     runs.clear();
     runs.push_back(std::move(merged));
   }
+}
+
+bool RowLineStore::ForEachLine(const std::function<bool(std::string_view line)>& sink) {
+  for (const RowLineList::Run& run : lines_.Runs()) {
+    for (Handle handle : run) {
+      if (!sink(RowLineList::View(handle))) return false;
+    }
+  }
+  return true;
 }

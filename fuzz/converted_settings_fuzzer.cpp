@@ -134,10 +134,8 @@ void CheckField(const std::string& field) {
 
 void CheckLookup(std::string_view file, std::string_view section, std::string_view key,
                  int32_t number) {
-  ConvertedEntry entry;  // filled as an earlier lookup would leave it: every lookup resets it
-  entry.number = 12345;
-  entry.value = "left over";
-  ReadConvertedIni(section, key, number, ScratchPath(), entry);
+  const ConvertedEntry entry =
+      ConvertedSettingsFile::Read(ScratchPath()).Lookup(section, key, number);
 
   CheckField(entry.section);
   CheckField(entry.key);

@@ -48,9 +48,8 @@ std::string CheckPlaceholder(std::string_view statement, std::string_view placeh
   std::string result(statement);
   int count = ReplacePlaceholder(result, placeholder, value, quoting);
   FUZZ_CHECK(count == occurrences);
-  FUZZ_CHECK(result.size() ==
-             statement.size() + static_cast<size_t>(count) * doubled.size() -
-                 static_cast<size_t>(count) * placeholder.size());
+  FUZZ_CHECK(result.size() == statement.size() + static_cast<size_t>(count) * doubled.size() -
+                                  static_cast<size_t>(count) * placeholder.size());
   FUZZ_CHECK(result == expected);
 
   // Putting the placeholder in for itself finds the same occurrences and changes nothing.
@@ -62,8 +61,7 @@ std::string CheckPlaceholder(std::string_view statement, std::string_view placeh
 
 void CheckBothQuotings(std::string_view statement, std::string_view placeholder,
                        std::string_view value) {
-  std::string standard =
-      CheckPlaceholder(statement, placeholder, value, LiteralQuoting::kStandard);
+  std::string standard = CheckPlaceholder(statement, placeholder, value, LiteralQuoting::kStandard);
   std::string escaped =
       CheckPlaceholder(statement, placeholder, value, LiteralQuoting::kBackslashEscapes);
   FUZZ_CHECK((standard != escaped) == QuotingMatters(statement, placeholder, value));

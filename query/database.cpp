@@ -2,8 +2,7 @@
 
 #include <sqlext.h>
 
-#include <cctype>
-
+#include "base/ascii_case.h"
 #include "query/database_error.h"
 
 namespace {
@@ -98,9 +97,8 @@ LiteralQuoting Database::ReadQuoting() const {
   if (!SQL_SUCCEEDED(SQLGetInfo(connection_.get(), SQL_DBMS_NAME, name, sizeof name, &length))) {
     return LiteralQuoting::kStandard;
   }
-  std::string dbms(name);
-  for (char& c : dbms) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (dbms.find("mysql") == std::string::npos && dbms.find("mariadb") == std::string::npos) {
+  const std::string dbms = AsciiUpper(name);
+  if (dbms.find("MYSQL") == std::string::npos && dbms.find("MARIADB") == std::string::npos) {
     return LiteralQuoting::kStandard;
   }
   // When the mode cannot be read, backslashes are taken as escapes: doubling them is safe.

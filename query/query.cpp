@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "app/locale_text.h"
 #include "query/driver_locale.h"
+#include "query/locale_text.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "settings/converted_settings_file.h"
 
+#include <sys/stat.h>
+
 #include <climits>
 #include <cstdio>
 #include <memory>
@@ -116,23 +118,35 @@ void CopyPart(std::string_view line, int from, int length, std::string& destinat
   destination.assign(line.substr(start, length == 0 ? std::string_view::npos : length));
 }
 
-void ReadConvertedIni(std::string_view section, std::string_view key, int32_t number,
-                      const std::string& path, ConvertedEntry& entry) {
-  entry = ConvertedEntry{};
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file) return;
-  TextModeReader reader(file.get());
+bool IsRegularFile(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+ConvertedSettingsFile ConvertedSettingsFile::Read(const std::string& path) {
+  ConvertedSettingsFile file;
+  std::unique_ptr<std::FILE, FileCloser> stream(std::fopen(path.c_str(), "rb"));
+  if (!stream) return file;
+  TextModeReader reader(stream.get());
   std::string first;
   std::string second;
   for (;;) {
     reader.ReadLine(kFirstLineLimit, first);
-    if (!reader.ReadLine(kSecondLineLimit, second)) return;
+    if (!reader.ReadLine(kSecondLineLimit, second)) return file;
+    ConvertedEntry entry;
     CutSection(LineText(first), entry);
     CutSecondLine(LineText(second), entry);
     CutToWidth(entry.section);
     CutToWidth(entry.key);
     CutToWidth(entry.value);
-    if (entry.section == section || entry.key == key || entry.number == number) return;
-    entry = ConvertedEntry{};
+    file.records_.push_back(std::move(entry));
   }
+}
+
+ConvertedEntry ConvertedSettingsFile::Lookup(std::string_view section, std::string_view key,
+                                             int32_t number) const {
+  for (const ConvertedEntry& entry : records_) {
+    if (entry.section == section || entry.key == key || entry.number == number) return entry;
+  }
+  return ConvertedEntry{};
 }

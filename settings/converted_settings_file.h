@@ -5,11 +5,12 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 inline constexpr size_t kConvertedFieldWidth = 200;
 inline constexpr char kConvertedSettingsPath[] = "../../Files/12345";
 
-// The result of the last lookup.
+// The fields of one record, as a lookup finds them.
 struct ConvertedEntry {
   int32_t number = 0;
   std::string section;
@@ -25,7 +26,19 @@ int PosOfChar(std::string_view line, char ch, int n);
 // copies to the end of the line, a negative length leaves `destination` untouched.
 void CopyPart(std::string_view line, int from, int length, std::string& destination);
 
-// Leaves in `entry` the first record that matches by section, key or number, or the reset
-// entry when none does or the file cannot be read.
-void ReadConvertedIni(std::string_view section, std::string_view key, int32_t number,
-                      const std::string& path, ConvertedEntry& entry);
+// Whether a regular file (not a directory) is at `path`.
+bool IsRegularFile(const std::string& path);
+
+// The records of one converted settings file, read once.
+class ConvertedSettingsFile {
+ public:
+  // Reads the file at `path`; a file that cannot be read holds no record.
+  static ConvertedSettingsFile Read(const std::string& path);
+
+  // The first record that matches by section, key or number, or the reset entry (number 0,
+  // three empty fields) when none does.
+  ConvertedEntry Lookup(std::string_view section, std::string_view key, int32_t number) const;
+
+ private:
+  std::vector<ConvertedEntry> records_;
+};

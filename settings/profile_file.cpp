@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/ascii_case.h"
+
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -12,16 +14,6 @@ std::string_view Trim(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
   return text;
-}
-
-char FoldCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
-  }
-  return true;
 }
 
 std::string_view Unquote(std::string_view value) {
@@ -71,7 +63,7 @@ ProfileSection ProfileSection::Parse(std::string_view content, std::string_view 
     std::string_view name;
     if (SectionName(line, name)) {
       if (inside) break;  // of a section given twice the first counts
-      inside = EqualNoCase(name, section);
+      inside = EqualIgnoringAsciiCase(name, section);
       continue;
     }
     if (!inside || line.empty() || line.front() == ';') continue;
@@ -87,7 +79,7 @@ ProfileSection ProfileSection::Parse(std::string_view content, std::string_view 
 
 std::string ProfileSection::Value(std::string_view key) const {
   for (const auto& [k, v] : entries_) {
-    if (EqualNoCase(k, key)) return v;
+    if (EqualIgnoringAsciiCase(k, key)) return v;
   }
   return std::string();
 }

@@ -6,11 +6,16 @@
 #include <string>
 #include <string_view>
 
-struct RunState;
-
 // The statement file's name for the executable at `executable_path`.
 std::string StatementFileName(std::string_view executable_path, std::string_view db_sys);
 
-// Assembles the statement of `section` into SqlStatement. 0, or 3 when the section has
-// no SQL001 value.
-int GetIniValues(RunState& state, std::string_view section);
+struct AssembledStatement {
+  // A blank before every value and one after the last: " v1 v2 ".
+  std::string text;
+  // Whether the section has an SQL001 value.
+  bool has_first_line = false;
+};
+
+// The statement of `section` in the statement file at `file`. Reading stops at the first key
+// without a value, and after SQL999; a missing file or section gives the statement " ".
+AssembledStatement AssembleStatement(const std::string& file, std::string_view section);

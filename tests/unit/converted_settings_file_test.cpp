@@ -29,8 +29,8 @@ std::string Lines(const std::vector<std::string>& lines, bool final_lf = true) {
 
 // Six lines: three records, the login in the third.
 std::vector<std::string> Example() {
-  return {"K;ALLGEMEIN;1", "10;DB_SYSTEM;SYSA", "K;ALLGEMEIN;2",
-          "11;DATABASE;LAGER", "K;ALLGEMEIN;3", "12;LOGIN;leser"};
+  return {"K;ALLGEMEIN;1",     "10;DB_SYSTEM;SYSA", "K;ALLGEMEIN;2",
+          "11;DATABASE;LAGER", "K;ALLGEMEIN;3",     "12;LOGIN;leser"};
 }
 
 std::string ExampleWithoutLastLine() {
@@ -71,9 +71,8 @@ TEST_P(ConvertedLookupTest, LeavesTheFieldsOfTheFirstMatchingRecord) {
   const LookupCase& c = GetParam();
   const std::string path = (dir_ / "12345").string();
   WriteBytes(path, c.content);
-  // A filled entry shows that the lookup resets what an earlier one left.
-  ConvertedEntry entry{77, "old", "old", "old"};
-  ReadConvertedIni(c.lookup_section, c.key, c.lookup_number, path, entry);
+  const ConvertedEntry entry =
+      ConvertedSettingsFile::Read(path).Lookup(c.lookup_section, c.key, c.lookup_number);
   EXPECT_EQ(entry.number, c.number);
   EXPECT_EQ(entry.section, c.section);
   EXPECT_EQ(entry.key, c.entry_key);
@@ -86,21 +85,20 @@ std::string CaseName(const testing::TestParamInfo<LookupCase>& info) { return in
 INSTANTIATE_TEST_SUITE_P(
     Example, ConvertedLookupTest,
     testing::Values(
-        LookupCase{"LoginFoundByKey", Lines(Example()), "LOGIN", 12, "ALLGEMEIN", "LOGIN",
-                   "leser"},
+        LookupCase{"LoginFoundByKey", Lines(Example()), "LOGIN", 12, "ALLGEMEIN", "LOGIN", "leser"},
         NoMatch("PassNotThere", Lines(Example()), "PASS"),
-        LookupCase{"SectionOfAdjacentSemicolonsIsTheRestOfTheLine", ExampleWith(5, "K;;3"),
-                   "LOGIN", 12, ";3\n", "LOGIN", "leser"},
+        LookupCase{"SectionOfAdjacentSemicolonsIsTheRestOfTheLine", ExampleWith(5, "K;;3"), "LOGIN",
+                   12, ";3\n", "LOGIN", "leser"},
         LookupCase{"FirstLineWithoutSemicolonGivesEmptySection", ExampleWith(1, "ALLGEMEIN"),
                    "LOGIN", 10, "", "DB_SYSTEM", "SYSA"},
         LookupCase{"EmptyNumberFieldGivesZero", ExampleWith(2, ";DB_SYSTEM;SYSA"), "LOGIN", 0,
                    "ALLGEMEIN", "DB_SYSTEM", "SYSA"},
-        LookupCase{"EmptyValueIsOneLineFeed", ExampleWith(6, "12;LOGIN;"), "LOGIN", 12,
-                   "ALLGEMEIN", "LOGIN", "\n"},
+        LookupCase{"EmptyValueIsOneLineFeed", ExampleWith(6, "12;LOGIN;"), "LOGIN", 12, "ALLGEMEIN",
+                   "LOGIN", "\n"},
         LookupCase{"LastLineWithoutLineFeed", Lines(Example(), false), "LOGIN", 12, "ALLGEMEIN",
                    "LOGIN", "leser"},
-        LookupCase{"FurtherSemicolonsBelongToTheValue", ExampleWith(6, "12;LOGIN;le;ser"),
-                   "LOGIN", 12, "ALLGEMEIN", "LOGIN", "le;ser"},
+        LookupCase{"FurtherSemicolonsBelongToTheValue", ExampleWith(6, "12;LOGIN;le;ser"), "LOGIN",
+                   12, "ALLGEMEIN", "LOGIN", "le;ser"},
         NoMatch("OneSemicolonGivesEmptyKey", ExampleWith(6, "12;LOGIN")),
         NoMatch("KeyInOtherCase", ExampleWith(6, "12;login;leser")),
         NoMatch("OddLineCountLeavesLastLineUnread", ExampleWithoutLastLine())),
@@ -112,8 +110,7 @@ TEST(ConvertedLookup, OneSemicolonGivesEmptyKeyAndTheRestAsValue) {
   TempDir dir;
   const std::string path = (dir / "12345").string();
   WriteBytes(path, ExampleWith(6, "12;LOGIN"));
-  ConvertedEntry entry;
-  ReadConvertedIni("none", "none", 12, path, entry);
+  const ConvertedEntry entry = ConvertedSettingsFile::Read(path).Lookup("none", "none", 12);
   EXPECT_EQ(entry.number, 12);
   EXPECT_EQ(entry.section, "ALLGEMEIN");
   EXPECT_EQ(entry.key, "");
@@ -149,13 +146,13 @@ std::string SplitFirstLine() {
 INSTANTIATE_TEST_SUITE_P(
     FileForm, ConvertedLookupTest,
     testing::Values(
-        LookupCase{"CrLfLineEnds", WithCrLf(Example()), "LOGIN", 12, "ALLGEMEIN", "LOGIN",
-                   "leser"},
-        LookupCase{"CarriageReturnInsideLineDropped",
-                   ExampleWith(6, "1\r2;LO\rGIN;le\rser\r"), "LOGIN", 12, "ALLGEMEIN", "LOGIN",
-                   "leser"},
+        LookupCase{"CrLfLineEnds", WithCrLf(Example()), "LOGIN", 12, "ALLGEMEIN", "LOGIN", "leser"},
+        LookupCase{"CarriageReturnInsideLineDropped", ExampleWith(6, "1\r2;LO\rGIN;le\rser\r"),
+                   "LOGIN", 12, "ALLGEMEIN", "LOGIN", "leser"},
         NoMatch("CtrlZEndsTheFile", Lines({"K;ALLGEMEIN;1", "10;DB_SYSTEM;SYSA", "K;ALLGEMEIN;3",
-                                           "\x1A" "12;LOGIN;leser", "K;A;4", "13;PASS;x"})),
+                                           "\x1A"
+                                           "12;LOGIN;leser",
+                                           "K;A;4", "13;PASS;x"})),
         LookupCase{"CtrlZInsideValueEndsIt", ExampleWith(6, "12;LOGIN;le\x1Aser"), "LOGIN", 12,
                    "ALLGEMEIN", "LOGIN", "le"},
         LookupCase{"BlankFirstLineMatchesEveryLoginLookup", ExampleWith(1, ""), "LOGIN", 10, "",
@@ -163,23 +160,22 @@ INSTANTIATE_TEST_SUITE_P(
         NoMatch("KeyWithLeadingBlank", ExampleWith(6, "12; LOGIN;leser")),
         NoMatch("KeyWithTrailingBlank", ExampleWith(6, "12;LOGIN ;leser")),
         NoMatch("KeyInMixedCase", ExampleWith(6, "12;Login;leser")),
-        LookupCase{"ValueCutTo200", ExampleWith(6, "12;LOGIN;" + std::string(280, 'p')),
-                   "LOGIN", 12, "ALLGEMEIN", "LOGIN", std::string(200, 'p')},
+        LookupCase{"ValueCutTo200", ExampleWith(6, "12;LOGIN;" + std::string(280, 'p')), "LOGIN",
+                   12, "ALLGEMEIN", "LOGIN", std::string(200, 'p')},
         LookupCase{"KeyCutTo200", ExampleWith(6, "12;" + std::string(250, 'k') + ";v"),
                    std::string(200, 'k'), 12, "ALLGEMEIN", std::string(200, 'k'), "v"},
-        LookupCase{"LongSecondLineShiftsThePairing", SplitSecondLine(), "LOGIN", 6, "SEC",
-                   "LOGIN", "shifted"},
+        LookupCase{"LongSecondLineShiftsThePairing", SplitSecondLine(), "LOGIN", 6, "SEC", "LOGIN",
+                   "shifted"},
         LookupCase{"SecondLineOf398CharactersReadWhole", SecondLineOf(398), "LOGIN", 7, "S2",
                    "LOGIN", "z"},
-        LookupCase{"SecondLineOf399CharactersLeavesItsLineFeed", SecondLineOf(399), "LOGIN", 0,
-                   "", "S2", "2"},
-        LookupCase{"LongFirstLineShiftsThePairing", SplitFirstLine(), "LOGIN", 12, "SEC",
-                   "LOGIN", "leser"},
+        LookupCase{"SecondLineOf399CharactersLeavesItsLineFeed", SecondLineOf(399), "LOGIN", 0, "",
+                   "S2", "2"},
+        LookupCase{"LongFirstLineShiftsThePairing", SplitFirstLine(), "LOGIN", 12, "SEC", "LOGIN",
+                   "leser"},
         LookupCase{"NumberFromFirstElevenCharacters", ExampleWith(6, "000000000427;LOGIN;v"),
                    "LOGIN", 42, "ALLGEMEIN", "LOGIN", "v"},
         LookupCase{"NegativeNumberFromFirstElevenCharacters",
-                   ExampleWith(6, "-00000000427;LOGIN;v"), "LOGIN", -42, "ALLGEMEIN", "LOGIN",
-                   "v"},
+                   ExampleWith(6, "-00000000427;LOGIN;v"), "LOGIN", -42, "ALLGEMEIN", "LOGIN", "v"},
         LookupCase{"NumberAboveRangeClamped", ExampleWith(6, "99999999999;LOGIN;v"), "LOGIN",
                    INT32_MAX, "ALLGEMEIN", "LOGIN", "v"},
         LookupCase{"NumberBelowRangeClamped", ExampleWith(6, "-9999999999;LOGIN;v"), "LOGIN",
@@ -195,32 +191,31 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"FirstOfTwoRecordsWithTheSameKey",
                    Lines({"K;A;1", "1;LOGIN;first", "K;B;2", "2;LOGIN;second"}), "LOGIN", 1, "A",
                    "LOGIN", "first"},
-        LookupCase{"NulEndsTheValue", ExampleWith(6, std::string("12;LOGIN;le\0ser", 15)),
-                   "LOGIN", 12, "ALLGEMEIN", "LOGIN", "le"},
+        LookupCase{"NulEndsTheValue", ExampleWith(6, std::string("12;LOGIN;le\0ser", 15)), "LOGIN",
+                   12, "ALLGEMEIN", "LOGIN", "le"},
         NoMatch("NulInsideKeyLeavesOneSemicolon",
                 ExampleWith(6, std::string("12;LOG\0IN;leser", 15))),
-        NoMatch("EmptyFile", ""),
-        NoMatch("SingleLine", "K;;x\n"),
+        NoMatch("EmptyFile", ""), NoMatch("SingleLine", "K;;x\n"),
         // Without a semicolon the record has no number field; it must not match by number 0.
         NoMatch("SecondLineWithoutSemicolonDoesNotMatchNumberZero",
                 Lines({"K;S;1", "LOGIN leser"})),
         // Second lines looked up by the section of their record, to show every field.
         LookupCase{"AdjacentSemicolonsInSecondLine", Lines({"K;S;1", "12;;x"}), "none", 12, "S",
                    ";x\n", "x", "S", 12345},
-        LookupCase{"OneSemicolonThenLineFeed", Lines({"K;S;1", "12;"}), "none", 12, "S", "",
-                   "\n", "S", 12345},
-        LookupCase{"LoneSemicolonAtEndOfFile", Lines({"K;S;1", ";"}, false), "none", 0, "S", "",
-                   "", "S", 12345},
+        LookupCase{"OneSemicolonThenLineFeed", Lines({"K;S;1", "12;"}), "none", 12, "S", "", "\n",
+                   "S", 12345},
+        LookupCase{"LoneSemicolonAtEndOfFile", Lines({"K;S;1", ";"}, false), "none", 0, "S", "", "",
+                   "S", 12345},
         LookupCase{"ValueEndingAtEndOfFile", Lines({"K;S;1", "3;KEY;"}, false), "none", 3, "S",
                    "KEY", "", "S", 12345},
-        LookupCase{"SecondLineWithoutSemicolonFields", Lines({"K;S;1", "LOGIN leser"}), "none",
-                   -1, "S", "", "LOGIN leser\n", "S", 12345}),
+        LookupCase{"SecondLineWithoutSemicolonFields", Lines({"K;S;1", "LOGIN leser"}), "none", -1,
+                   "S", "", "LOGIN leser\n", "S", 12345}),
     CaseName);
 
 TEST(ConvertedLookup, MissingFileLeavesTheResetEntry) {
   TempDir dir;
-  ConvertedEntry entry{77, "old", "old", "old"};
-  ReadConvertedIni("", "LOGIN", 0, (dir / "12345").string(), entry);
+  const ConvertedEntry entry =
+      ConvertedSettingsFile::Read((dir / "12345").string()).Lookup("", "LOGIN", 0);
   EXPECT_EQ(entry.number, 0);
   EXPECT_EQ(entry.section, "");
   EXPECT_EQ(entry.key, "");
@@ -237,15 +232,23 @@ TEST(ConvertedLookup, ClosesTheFileOnEveryWayOut) {
   TempDir dir;
   const std::string path = (dir / "12345").string();
   WriteBytes(path, Lines(Example()));
-  ConvertedEntry entry;
   const size_t before = OpenFileCount();
   for (int i = 0; i < 50; ++i) {
-    ReadConvertedIni("", "DB_SYSTEM", 1, path, entry);  // first record
-    ReadConvertedIni("", "LOGIN", 1, path, entry);      // last record
-    ReadConvertedIni("", "PASS", 1, path, entry);       // no record
+    EXPECT_EQ(ConvertedSettingsFile::Read(path).Lookup("", "PASS", 1).number, 0);
+    EXPECT_EQ(ConvertedSettingsFile::Read(path + ".absent").Lookup("", "PASS", 0).number, 0);
   }
-  EXPECT_EQ(entry.number, 0);
   EXPECT_EQ(OpenFileCount(), before);
+}
+
+TEST(ConvertedLookup, EveryLookupOfOneReadFileStartsFromTheFirstRecord) {
+  TempDir dir;
+  const std::string path = (dir / "12345").string();
+  WriteBytes(path, Lines(Example()));
+  const ConvertedSettingsFile file = ConvertedSettingsFile::Read(path);
+  EXPECT_EQ(file.Lookup("", "LOGIN", 1).value, "leser");
+  EXPECT_EQ(file.Lookup("", "DB_SYSTEM", 1).value, "SYSA");
+  EXPECT_EQ(file.Lookup("", "PASS", 1).number, 0);
+  EXPECT_EQ(file.Lookup("", "LOGIN", 1).value, "leser");
 }
 
 struct PosCase {
@@ -257,13 +260,12 @@ struct PosCase {
 
 TEST(PosOfChar, IndexOfTheNthOrOfTheLastFoundOccurrence) {
   const std::vector<PosCase> cases = {
-      {"a;b;c", ';', 1, 1},   {"a;b;c", ';', 2, 3},     {"a;b", ';', 2, 1},
-      {"abc", ';', 1, -1},    {"abc", ';', 2, -1},      {"", ';', 1, -1},
-      {";;;", ';', 2, 1},     {"ab\n", '\n', 1, 2},     {"x;y;z;w", ';', 2, 3},
+      {"a;b;c", ';', 1, 1}, {"a;b;c", ';', 2, 3}, {"a;b", ';', 2, 1},
+      {"abc", ';', 1, -1},  {"abc", ';', 2, -1},  {"", ';', 1, -1},
+      {";;;", ';', 2, 1},   {"ab\n", '\n', 1, 2}, {"x;y;z;w", ';', 2, 3},
   };
   for (const PosCase& c : cases) {
-    EXPECT_EQ(PosOfChar(c.line, c.ch, c.n), c.expected)
-        << "line '" << c.line << "' n=" << c.n;
+    EXPECT_EQ(PosOfChar(c.line, c.ch, c.n), c.expected) << "line '" << c.line << "' n=" << c.n;
   }
 }
 
@@ -276,9 +278,8 @@ struct CopyCase {
 
 TEST(CopyPart, CopiesLengthCharactersOrToTheEnd) {
   const std::vector<CopyCase> cases = {
-      {"abc;def\n", 0, 3, "abc"},     {"abc;def\n", 4, 3, "def"},
-      {"abc;def\n", 4, 0, "def\n"},   {"abc;def\n", 0, 0, "abc;def\n"},
-      {"abc", 3, 0, ""},              {"abc", 1, 1, "b"},
+      {"abc;def\n", 0, 3, "abc"},       {"abc;def\n", 4, 3, "def"}, {"abc;def\n", 4, 0, "def\n"},
+      {"abc;def\n", 0, 0, "abc;def\n"}, {"abc", 3, 0, ""},          {"abc", 1, 1, "b"},
   };
   for (const CopyCase& c : cases) {
     std::string destination = "previous";

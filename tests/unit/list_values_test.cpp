@@ -2,7 +2,7 @@
 // preparation of the working statement for the next list position, the slot limit of the
 // store, and a statement file that refuses the list sections.
 
-#include "query/list_values.h"
+#include "app/list_values.h"
 
 #include <gtest/gtest.h>
 

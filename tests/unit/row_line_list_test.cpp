@@ -30,10 +30,9 @@ TEST(RowLineList, ManyLinesKeepTheirBytesAndOrder) {
   // stored length needs another byte.
   std::vector<size_t> lengths;
   for (size_t i = 0; i < 100000; ++i) lengths.push_back((i * 37) % 301);
-  const std::vector<size_t> large = {20 * kMiB,       512 * kKiB - 11, 512 * kKiB - 10,
-                                     512 * kKiB,      2 * kMiB - 10,   2 * kMiB,
-                                     2 * kMiB + 1,    16383,           16384,
-                                     2097151,         2097152,         8 * kMiB + 1};
+  const std::vector<size_t> large = {20 * kMiB,     512 * kKiB - 11, 512 * kKiB - 10, 512 * kKiB,
+                                     2 * kMiB - 10, 2 * kMiB,        2 * kMiB + 1,    16383,
+                                     16384,         2097151,         2097152,         8 * kMiB + 1};
   for (size_t k = 0; k < large.size(); ++k) {
     lengths.insert(lengths.begin() + static_cast<std::ptrdiff_t>(1000 + k * 5000), large[k]);
   }

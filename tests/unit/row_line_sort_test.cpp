@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/run_state.h"
 #include "unit_test_support.h"
 
 namespace {
@@ -20,12 +19,16 @@ using unit::ScopedLocale;
 // As a run sorts them: with `while_adding`, full runs are sorted on a second thread while
 // lines are still being added.
 std::vector<std::string> Sorted(const std::vector<std::string>& lines, bool while_adding = false) {
-  RunState state;
-  if (while_adding) StartSortingRowLines(state);
-  for (const std::string& line : lines) state.RowLines.Add(line);
-  SortRowLines(state);
+  RowLineStore store;
+  if (while_adding) store.StartSorting(CollationSettings::FromProcessLocale());
+  for (const std::string& line : lines) store.Add(line);
+  if (!while_adding) store.StartSorting(CollationSettings::FromProcessLocale());
+  store.Sort();
   std::vector<std::string> result;
-  for (size_t i = 0; i < state.RowLines.Count(); ++i) result.emplace_back(state.RowLines[i]);
+  store.ForEachLine([&](std::string_view line) {
+    result.emplace_back(line);
+    return true;
+  });
   return result;
 }
 
@@ -54,15 +57,17 @@ struct CompareCase {
 };
 
 TEST_F(GermanSortTest, CompareIgnoresCaseOnly) {
-  LineCollator collator;
+  LineCollator collator(CollationSettings::FromProcessLocale());
   const std::vector<CompareCase> cases = {
       {"abc", "ABC", 0},
-      {"\xC3\x84" "b", "b", -1},                        // Äb: Ä sorts with A
-      {"\xC3\x84pfel", "Birne", -1},                    // Äpfel before Birne
-      {"Apfel", "\xC3\x84pfel", -1},                    // the accent counts after the letters
-      {"\xC3\x84pfel", "Zebra", -1},                    // not after Z
-      {"\xC3\xA4pfel", "\xC3\x84PFEL", 0},              // äpfel / ÄPFEL: case only
-      {"\"a\",\"b\"", "\"ab\"", kDiffer},                 // quotes and commas take part
+      {"\xC3\x84"
+       "b",
+       "b", -1},                            // Äb: Ä sorts with A
+      {"\xC3\x84pfel", "Birne", -1},        // Äpfel before Birne
+      {"Apfel", "\xC3\x84pfel", -1},        // the accent counts after the letters
+      {"\xC3\x84pfel", "Zebra", -1},        // not after Z
+      {"\xC3\xA4pfel", "\xC3\x84PFEL", 0},  // äpfel / ÄPFEL: case only
+      {"\"a\",\"b\"", "\"ab\"", kDiffer},   // quotes and commas take part
       {"\"a\",\"b\"", "\"a\"\"b\"", kDiffer},
       {"a,b", "ab", kDiffer},
       {"", "a", -1},
@@ -107,8 +112,9 @@ TEST_F(GermanSortTest, ShortLists) {
 // Enough lines for several runs, sorted apart, some while lines still come, and merged.
 TEST_F(GermanSortTest, ManyLinesEndInCollationOrderWithTheirBytes) {
   std::mt19937 random(12345);
-  const std::vector<std::string> pieces = {"a", "A", "b", "\xC3\xA4", "\xC3\x84", "\"", ",",
-                                           " ", "1", "z", "\xC3\x9F", "\xFF", std::string(1, '\0')};
+  const std::vector<std::string> pieces = {
+      "a", "A", "b",        "\xC3\xA4", "\xC3\x84",          "\"", ",", " ",
+      "1", "z", "\xC3\x9F", "\xFF",     std::string(1, '\0')};
   std::vector<std::string> input;
   for (size_t i = 0; i < 3 * RowLineList::kRunSize + 12345; ++i) {
     std::string line;
@@ -117,7 +123,7 @@ TEST_F(GermanSortTest, ManyLinesEndInCollationOrderWithTheirBytes) {
     }
     input.push_back(line);
   }
-  LineCollator collator;
+  LineCollator collator(CollationSettings::FromProcessLocale());
   for (bool while_adding : {false, true}) {
     const std::vector<std::string> sorted = Sorted(input, while_adding);
     EXPECT_EQ(AsMultiset(sorted), AsMultiset(input));
@@ -132,11 +138,10 @@ TEST_F(GermanSortTest, ManyLinesEndInCollationOrderWithTheirBytes) {
 TEST(Latin1SortTest, SingleByteLinesSortByTheirCharactersAndKeepTheirBytes) {
   ScopedLocale locale("de_DE");
   if (!locale.ok()) GTEST_SKIP() << "locale de_DE is not installed";
-  LineCollator collator;
+  LineCollator collator(CollationSettings::FromProcessLocale());
   EXPECT_EQ(collator.Compare("\xC4pfel", "\xE4PFEL"), 0);
   EXPECT_LT(collator.Compare("Apfe", "\xC4pfel"), 0);
-  const std::vector<std::string> input = {"Birne", "\xC4pfel", "zz", "Apfe", "\xE4PFEL",
-                                          "\xDF"};
+  const std::vector<std::string> input = {"Birne", "\xC4pfel", "zz", "Apfe", "\xE4PFEL", "\xDF"};
   const std::vector<std::string> sorted = Sorted(input);
   ASSERT_EQ(sorted.size(), input.size());
   EXPECT_EQ(AsMultiset(sorted), AsMultiset(input));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/console.h"
+#include "app/get_ini_values.h"
 #include "app/run_state.h"
 #include "unit_test_support.h"
 
@@ -95,18 +96,20 @@ struct AssemblyCase {
   std::string expected;
 };
 
-class GetIniValuesAssemblyTest : public GetIniValuesTest,
-                                 public testing::WithParamInterface<AssemblyCase> {};
+class AssembleStatementTest : public testing::TestWithParam<AssemblyCase> {};
 
-TEST_P(GetIniValuesAssemblyTest, AssemblesTheSection) {
+TEST_P(AssembleStatementTest, AssemblesTheSection) {
   const AssemblyCase& c = GetParam();
-  WriteStatements(c.content);
-  EXPECT_EQ(GetIniValues(state_, c.section), 0);
-  EXPECT_EQ(state_.SqlStatement, c.expected);
+  unit::TempDir dir;
+  unit::WriteBytes(dir / "statements.INI", c.content);
+  const AssembledStatement statement =
+      AssembleStatement((dir / "statements.INI").string(), c.section);
+  EXPECT_EQ(statement.text, c.expected);
+  EXPECT_TRUE(statement.has_first_line);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Statements, GetIniValuesAssemblyTest,
+    Statements, AssembleStatementTest,
     testing::Values(
         AssemblyCase{"GapStopsTheReading", "[MAIN]\nSQL001=SELECT A\nSQL003=FROM T\n", "MAIN",
                      " SELECT A "},
@@ -138,7 +141,8 @@ TEST_F(GetIniValuesTest, SectionWithoutFirstLineGivesOneBlankAndResult3) {
   };
   const std::string present = state_.executablePath;
   const std::string absent = (dir_ / "OTHER.EXE").string();
-  for (const Case& c : std::vector<Case>{{"MAIN", present}, {"NOSUCH", present}, {"MAIN", absent}}) {
+  for (const Case& c :
+       std::vector<Case>{{"MAIN", present}, {"NOSUCH", present}, {"MAIN", absent}}) {
     state_.executablePath = c.executable;
     state_.SqlStatement = "earlier";
     EXPECT_EQ(GetIniValues(state_, c.section), 3) << c.section << " " << c.executable;

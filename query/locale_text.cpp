@@ -1,4 +1,4 @@
-#include "app/locale_text.h"
+#include "query/locale_text.h"
 
 #include <iconv.h>
 #include <langinfo.h>

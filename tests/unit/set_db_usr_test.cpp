@@ -2,7 +2,7 @@
 // settings file "../../Files/12345" (relative to the working directory) and writes them into
 // the parameter list and the alias name of the closed connection.
 
-#include "settings/database_login.h"
+#include "app/set_db_usr.h"
 
 #include <gtest/gtest.h>
 
@@ -71,8 +71,7 @@ class SetDbUsrTest : public testing::Test {
   void WriteConverted(const std::string& content) { WriteBytes(root_ / "Files/12345", content); }
   void WriteLogin(const std::string& sys, const std::string& nam, const std::string& usr,
                   const std::string& pwd) {
-    WriteConverted(
-        Records({{"DB_SYSTEM", sys}, {"DATABASE", nam}, {"LOGIN", usr}, {"PASS", pwd}}));
+    WriteConverted(Records({{"DB_SYSTEM", sys}, {"DATABASE", nam}, {"LOGIN", usr}, {"PASS", pwd}}));
   }
 
   std::vector<std::string> Params() const {
@@ -178,8 +177,8 @@ TEST_F(SetDbUsrTest, MissingFileGives99WithTheSingleMessage) {
     console_.Clear();
     state_.DebugTrace = trace;
     EXPECT_EQ(SetDbUsr(state_), 99);
-    EXPECT_EQ(console_.Text(), std::string(trace ? "Str SetDbUsr\n" : "") +
-                                   "Konvertierte Ini-Datei nicht gefunden");
+    EXPECT_EQ(console_.Text(),
+              std::string(trace ? "Str SetDbUsr\n" : "") + "Konvertierte Ini-Datei nicht gefunden");
     EXPECT_EQ(Params(), kFormParams);
     EXPECT_EQ(state_.dm1->VELMORANT.AliasName(), "");
   }

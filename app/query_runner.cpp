@@ -1,22 +1,14 @@
-#include "query/query_runner.h"
+#include "app/query_runner.h"
 
+#include "app/database_error_block.h"
 #include "app/run_state.h"
+#include "app/trace.h"
 #include "query/placeholder.h"
 
 namespace {
 
-constexpr int kTracePause = 100;
-
-void Trace(RunState& state, std::string_view line) {
-  if (!state.DebugTrace) return;
-  state.console->Write(line);
-  state.console->Flush();
-  state.pause(kTracePause);
-}
-
 void ReportCaught(RunState& state, const char* operation, const EDatabaseError& error) {
-  state.console->Write(std::string("Exception bei Datenbank ") + operation + "\n" +
-                       state.dm1->Qry1.SqlText() + error.what() + "\n\n");
+  state.console->Write(DatabaseErrorBlock(operation, state.dm1->Qry1.SqlText(), error.what()));
 }
 
 }  // namespace
@@ -28,31 +20,31 @@ LiteralQuoting QuotingFor(RunState& state, std::string_view placeholder, std::st
 
 int ReadFirst(RunState& state, std::string_view value) {
   Query& query = state.dm1->Qry1;
-  Trace(state, "Str ReadFirst\n");
+  TraceAndPause(state, "Str ReadFirst\n");
   ReplacePlaceholder(state.TempSqlStatement, "$parm01", value, QuotingFor(state, "$parm01", value));
-  Trace(state, "  >>>>> Temp-SQL-Statemant <<<<<\n  '" + state.TempSqlStatement + "'\n");
-  Trace(state, "  Datenbank Close\n");
+  TraceAndPause(state, "  >>>>> Temp-SQL-Statemant <<<<<\n  '" + state.TempSqlStatement + "'\n");
+  TraceAndPause(state, "  Datenbank Close\n");
   query.Close();
-  Trace(state, "  Datenbank SQL-Clear\n");
+  TraceAndPause(state, "  Datenbank SQL-Clear\n");
   query.ClearSql();
-  Trace(state, "  Datenbank AddSql\n");
+  TraceAndPause(state, "  Datenbank AddSql\n");
   query.AddSql(state.TempSqlStatement);
-  Trace(state, "  Datenbank Prepare\n");
+  TraceAndPause(state, "  Datenbank Prepare\n");
   if (!query.Prepared()) query.Prepare();
-  Trace(state, "  Datenbank Open\n");
+  TraceAndPause(state, "  Datenbank Open\n");
   try {
     query.Open();
   } catch (const EDatabaseError& error) {
     ReportCaught(state, "Open", error);
   }
-  Trace(state, "  Datenbank FindFirst\n");
+  TraceAndPause(state, "  Datenbank FindFirst\n");
   bool found = false;
   try {
     found = query.FindFirst();
   } catch (const EDatabaseError& error) {
     ReportCaught(state, "FindFirst", error);
   }
-  Trace(state, "End ReadFirst\n");
+  TraceAndPause(state, "End ReadFirst\n");
   return found ? kRowFound : kNoRow;
 }
 

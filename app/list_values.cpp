@@ -1,9 +1,9 @@
-#include "query/list_values.h"
+#include "app/list_values.h"
 
+#include "app/get_ini_values.h"
+#include "app/query_runner.h"
 #include "app/run_state.h"
 #include "query/placeholder.h"
-#include "query/query_runner.h"
-#include "settings/statement_file.h"
 
 namespace {
 

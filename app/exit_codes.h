@@ -1,0 +1,14 @@
+#pragma once
+// Exit codes of the process.
+
+enum ExitCode : int {
+  kExitOk = 0,
+  kExitArgumentCount = 1,
+  kExitReplaceFlag = 2,
+  kExitNoStatement = 3,
+  kExitDatabaseError = 4,
+  kExitLoginValueMissing = 5,
+  kExitDownloadFile = 6,
+  kExitUnexpected = 7,
+  kExitConvertedFileMissing = 99,
+};

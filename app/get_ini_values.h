@@ -1,0 +1,14 @@
+#pragma once
+// The step that assembles the statement of a section of the statement file into
+// SqlStatement.
+
+#include <string>
+#include <string_view>
+
+struct RunState;
+
+// The statement file of this run: beside the executable, named after DbSys.
+std::string StatementFilePath(const RunState& state);
+
+// 0, or 3 when the section has no SQL001 value.
+int GetIniValues(RunState& state, std::string_view section);

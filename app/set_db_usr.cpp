@@ -1,0 +1,41 @@
+#include "app/set_db_usr.h"
+
+#include "app/exit_codes.h"
+#include "app/help_texts.h"
+#include "app/run_state.h"
+#include "app/trace.h"
+#include "settings/converted_settings_file.h"
+#include "settings/database_login.h"
+
+int SetDbUsr(RunState& state) {
+  Console& out = *state.console;
+  Trace(state, "Str SetDbUsr\n");
+  if (!IsRegularFile(kConvertedSettingsPath)) {
+    out.Write("Konvertierte Ini-Datei nicht gefunden");
+    return kExitConvertedFileMissing;
+  }
+  const DatabaseLogin login =
+      ReadDatabaseLogin(ConvertedSettingsFile::Read(kConvertedSettingsPath));
+  state.DbSys = login.db_sys;
+  Trace(state, "  DbSys = '" + login.db_sys + "'\n");
+  Trace(state, "  DbNam = '" + login.db_nam + "'\n");
+  Trace(state, "  DbUsr = '" + login.db_usr + "'\n");
+  Trace(state, "  DbPwd = '********'\n");
+  if (!login.Complete()) {
+    PrintBanner(state);
+    out.Write("Fehler beim Ermitteln des DB-Usr/DB-Pwd\n");
+    out.Write("Quelle: '..\\..\\FILES\\VELMORANT.INI'\n");
+    out.Write("\n");
+    PrintUsage(state);
+    return kExitLoginValueMissing;
+  }
+  Database& connection = state.dm1->VELMORANT;
+  for (int i = 0; i < connection.ParamCount(); ++i) {
+    std::string entry = connection.Param(i);
+    RewriteLoginEntry(entry, login);
+    connection.SetParam(i, entry);
+  }
+  connection.SetAliasName(login.db_nam);
+  Trace(state, "End SetDbUsr\n");
+  return 0;
+}

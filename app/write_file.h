@@ -1,0 +1,9 @@
+#pragma once
+// The step that writes the sorted row lines to the download file Zieldatei, appended
+// ("0") or replacing it ("1").
+
+struct RunState;
+
+// 0 when the lines were written or there were none (the target is then not touched);
+// 6 when the target could not be opened, written or closed, after printing why.
+int WriteFile(RunState& state);
