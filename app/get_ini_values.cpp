@@ -6,7 +6,7 @@
 #include "settings/statement_file.h"
 
 std::string StatementFilePath(const RunState& state) {
-  return StatementFileName(state.executablePath, state.DbSys);
+  return StatementFileName(state.executablePath, state.DbSys, state.statementDirectory);
 }
 
 int GetIniValues(RunState& state, std::string_view section) {

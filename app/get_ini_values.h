@@ -7,7 +7,8 @@
 
 struct RunState;
 
-// The statement file of this run: beside the executable, named after DbSys.
+// The statement file of this run: beside the executable, or in the directory of the
+// statement files when the build names one; named after DbSys.
 std::string StatementFilePath(const RunState& state);
 
 // 0, or 3 when the section has no SQL001 value.

@@ -29,5 +29,6 @@ int main(int argc, char** argv) {
   RunState state;
   state.console = &console;
   state.executablePath = ExecutablePath();
+  state.statementDirectory = QUARNEL_STATEMENT_DIR;
   return RunSequence(state, argc, argv);
 }

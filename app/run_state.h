@@ -47,4 +47,6 @@ struct RunState {
   PauseFunction pause = SleepMilliseconds;
   // The full path of the running executable; the statement file's name derives from it.
   std::string executablePath;
+  // The directory of the statement files; empty: the executable's.
+  std::string statementDirectory;
 };

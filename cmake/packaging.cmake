@@ -2,15 +2,20 @@
 include(GNUInstallDirs)
 
 install(TARGETS quarnelstrobex RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# Debian keeps manual pages compressed.
-set(manual_gz ${CMAKE_BINARY_DIR}/QUARNELSTROBEX.EXE.1.gz)
-add_custom_command(OUTPUT ${manual_gz}
-  COMMAND gzip -9n -c ${CMAKE_SOURCE_DIR}/doc/QUARNELSTROBEX.EXE.1 > ${manual_gz}
-  DEPENDS doc/QUARNELSTROBEX.EXE.1)
-add_custom_target(manual ALL DEPENDS ${manual_gz})
-install(FILES ${manual_gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# Debian keeps manual pages and changelogs compressed.
+function(add_gzipped name source)
+  set(output ${CMAKE_BINARY_DIR}/${name})
+  add_custom_command(OUTPUT ${output}
+    COMMAND gzip -9n -c ${source} > ${output}
+    DEPENDS ${source})
+  add_custom_target(${name} ALL DEPENDS ${output})
+endfunction()
+add_gzipped(QUARNELSTROBEX.EXE.1.gz ${CMAKE_SOURCE_DIR}/doc/QUARNELSTROBEX.EXE.1)
+add_gzipped(changelog.gz ${CMAKE_SOURCE_DIR}/cmake/debian/changelog)
+install(FILES ${CMAKE_BINARY_DIR}/QUARNELSTROBEX.EXE.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES
     examples/12345
+    examples/QUARNELSTROBEX.EXAMPLE.INI
     examples/QUARNELSTROBEX.SQLITE.INI
     examples/QUARNELSTROBEX.PG.INI
     examples/QUARNELSTROBEX.MARIA.INI
@@ -18,7 +23,18 @@ install(FILES
     examples/odbcinst.ini
     examples/demo.sql
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
-install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES README.md cmake/debian/copyright ${CMAKE_BINARY_DIR}/changelog.gz
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The Debian package needs a build whose statement files have a directory of their own
+# (tools/build_package.sh makes it with /etc/quarnelstrobex): settings do not belong in
+# /usr/bin. That directory comes with the commented example, kept as a conffile.
+if(NOT QUARNEL_STATEMENT_DIR)
+  return()
+endif()
+set(statement_example ${QUARNEL_STATEMENT_DIR}/QUARNELSTROBEX.EXAMPLE.INI)
+install(FILES examples/QUARNELSTROBEX.EXAMPLE.INI DESTINATION ${QUARNEL_STATEMENT_DIR})
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/debian/conffiles CONTENT "${statement_example}\n")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quarnelstrobex)
@@ -30,6 +46,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION database)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # The dependencies are the shared libraries the executable links (driver manager, ICU).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libsqliteodbc | odbc-postgresql | odbc-mariadb")
+# One driver for each database system that the examples serve.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libsqliteodbc, odbc-postgresql, odbc-mariadb")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/debian/conffiles)
+set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 include(CPack)

@@ -10,8 +10,14 @@ constexpr int kLastStatementLine = 999;
 
 }  // namespace
 
-std::string StatementFileName(std::string_view executable_path, std::string_view db_sys) {
+std::string StatementFileName(std::string_view executable_path, std::string_view db_sys,
+                              std::string_view directory) {
   std::string name(executable_path);
+  if (!directory.empty()) {
+    size_t slash = name.rfind('/');
+    name.erase(0, slash == std::string::npos ? 0 : slash + 1);
+    name.insert(0, directory.back() == '/' ? std::string(directory) : std::string(directory) + "/");
+  }
   size_t last = name.find_last_of("./");
   if (last != std::string::npos && name[last] == '.') name.resize(last);
   name.append(".").append(db_sys).append(".INI");

@@ -1,13 +1,16 @@
 #pragma once
-// The statement file: beside the executable, named like it with the extension replaced
-// by "." + database system + ".INI"; each section holds one statement in the keys
+// The statement file: beside the executable (or in the directory that the build names for
+// the statement files), named like it with the extension replaced by "." + database
+// system + ".INI"; each section holds one statement in the keys
 // SQL001, SQL002, ... whose values are joined with a blank before each.
 
 #include <string>
 #include <string_view>
 
-// The statement file's name for the executable at `executable_path`.
-std::string StatementFileName(std::string_view executable_path, std::string_view db_sys);
+// The statement file's name for the executable at `executable_path`; a non-empty
+// `directory` takes the place of the executable's directory.
+std::string StatementFileName(std::string_view executable_path, std::string_view db_sys,
+                              std::string_view directory = {});
 
 struct AssembledStatement {
   // A blank before every value and one after the last: " v1 v2 ".

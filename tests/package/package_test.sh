@@ -1,28 +1,66 @@
 #!/usr/bin/env bash
-# Builds the Debian package, unpacks it into a scratch root and runs the installed
-# executable on the demo: the package must carry everything a first run needs.
+# Builds the Debian package, checks what it carries and runs the unpacked executable on the
+# demo as an operator would set it up from the installed examples: the package must carry
+# everything a first run needs. The executable reads its statement files from
+# /etc/quarnelstrobex; its runs see the package's /etc laid over the real one (a read-only
+# overlay in a mount namespace of their own), so the machine's /etc stays untouched.
+# Exits 77 (skipped) after the static checks when no mount namespace can be made.
 #   package_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1
 source=$2
 scratch=$(mktemp -d /tmp/quarnel-package.XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
+fail() { echo "$*"; exit 1; }
 
-(cd "$build" && cpack -G DEB -B "$scratch/out" >/dev/null)
-deb=$(ls "$scratch"/out/quarnelstrobex_*.deb)
-dpkg-deb -f "$deb" Depends | grep -q libodbc2
-dpkg-deb -f "$deb" Depends | grep -q libicu
+deb=$("$source/tools/build_package.sh" "$build/package")
+field() { dpkg-deb -f "$deb" "$1"; }
+depends=$(field Depends)
+[[ $depends == *libodbc2* ]] || fail "Depends lacks libodbc2: $depends"
+[[ $depends == *libicu* ]] || fail "Depends lacks ICU: $depends"
+[ "$(field Recommends)" = "libsqliteodbc, odbc-postgresql, odbc-mariadb" ] ||
+  fail "Recommends: $(field Recommends)"
 dpkg-deb -x "$deb" "$scratch/root"
+dpkg-deb -e "$deb" "$scratch/control"
 
 usr=$scratch/root/usr
-examples=$usr/share/doc/quarnelstrobex/examples
-test -x "$usr/bin/QUARNELSTROBEX.EXE"
+etc=$scratch/root/etc/quarnelstrobex
+doc=$usr/share/doc/quarnelstrobex
+examples=$doc/examples
+exe=$usr/bin/QUARNELSTROBEX.EXE
+test -x "$exe" || fail "no executable"
+[[ $(readelf -S "$exe") != *.symtab* ]] || fail "executable not stripped"
+# The package owns the statement directory; its example is a conffile, and the examples
+# are in the documentation too.
+dpkg-deb -c "$deb" > "$scratch/contents"
+grep -q ' \./etc/quarnelstrobex/$' "$scratch/contents" || fail "package does not own $etc"
+[ "$(cat "$scratch/control/conffiles")" = /etc/quarnelstrobex/QUARNELSTROBEX.EXAMPLE.INI ] ||
+  fail "conffiles: $(cat "$scratch/control/conffiles")"
+cmp -s "$etc/QUARNELSTROBEX.EXAMPLE.INI" "$examples/QUARNELSTROBEX.EXAMPLE.INI" ||
+  fail "example statement file missing in the documentation"
+for f in 12345 QUARNELSTROBEX.SQLITE.INI QUARNELSTROBEX.PG.INI QUARNELSTROBEX.MARIA.INI \
+         odbc.ini odbcinst.ini demo.sql; do
+  test -f "$examples/$f" || fail "example $f missing"
+done
+grep -q '^Format: ' "$doc/copyright" || fail "no machine-readable copyright file"
+[ "$(zcat "$doc/changelog.gz" | dpkg-parsechangelog -l - -S Version)" = "$(field Version)" ] ||
+  fail "changelog does not name version $(field Version)"
+
 zcat "$usr/share/man/man1/QUARNELSTROBEX.EXE.1.gz" > "$scratch/manual.1"
 warnings=$(LC_ALL=C groff -man -ww -z "$scratch/manual.1" 2>&1)
-[ -z "$warnings" ] || { echo "manual page warnings: $warnings"; exit 1; }
+[ -z "$warnings" ] || fail "manual page warnings (groff): $warnings"
+warnings=$(LC_ALL=C MANWIDTH=80 man --warnings -l "$scratch/manual.1" 2>&1 >/dev/null)
+[ -z "$warnings" ] || fail "manual page warnings (man): $warnings"
+
+unshare --mount true 2>/dev/null || { echo "no mount namespace: the runs are skipped"; exit 77; }
+# Runs the unpacked executable with the package's /etc/quarnelstrobex in place.
+packaged() {
+  unshare --mount sh -c 'mount -t overlay overlay -o "lowerdir=$0:/etc" /etc && exec "$@"' \
+    "$scratch/root/etc" env ODBCSYSINI="$scratch/odbc" ODBCINI=/dev/null LC_ALL=de_DE.UTF-8 \
+    "$exe" "$@"
+}
 
 # The demo as an operator would set it up from the installed examples.
-cp "$examples/QUARNELSTROBEX.SQLITE.INI" "$usr/bin/"
 mkdir -p "$scratch/site/Files" "$scratch/site/jobs/export" "$scratch/odbc"
 cp "$examples/12345" "$scratch/site/Files/12345"
 sqlite3 "$scratch/site/demo.db" < "$examples/demo.sql"
@@ -30,9 +68,19 @@ cp "$examples/odbcinst.ini" "$scratch/odbc/odbcinst.ini"
 printf '[QUARNELDEMO]\nDriver=SQLite3\nDatabase=%s\nStepAPI=1\n' "$scratch/site/demo.db" \
   > "$scratch/odbc/odbc.ini"
 cd "$scratch/site/jobs/export"
-output=$(ODBCSYSINI="$scratch/odbc" ODBCINI=/dev/null LC_ALL=de_DE.UTF-8 \
-  "$usr/bin/QUARNELSTROBEX.EXE" ID-STAMM TPORT01 IDStamm.dta 1)
-[ "$output" = "4 Saetze kopiert in Datei IDStamm.dta " ] || { echo "unexpected: $output"; exit 1; }
+
+# Before the operator has written a statement file, the refusal names the file looked for.
+set +e
+output=$(packaged ID-STAMM TPORT01 IDStamm.dta 1)
+code=$?
+set -e
+[ "$code" = 3 ] || fail "exit code $code without a statement file: $output"
+[ "$output" = "Keine SQL-Anweisung in Sektion 'ID-STAMM' der Datei /etc/quarnelstrobex/QUARNELSTROBEX.SQLITE.INI" ] ||
+  fail "unexpected refusal: $output"
+
+cp "$etc/QUARNELSTROBEX.EXAMPLE.INI" "$etc/QUARNELSTROBEX.SQLITE.INI"
+output=$(packaged ID-STAMM TPORT01 IDStamm.dta 1)
+[ "$output" = "4 Saetze kopiert in Datei IDStamm.dta " ] || fail "unexpected: $output"
 [ "$(head -n 1 IDStamm.dta)" = $'"A-1001","Schrauben M4","1200","0,05","02.11.2026",""\r' ] || {
   echo "unexpected download file:"; cat IDStamm.dta; exit 1; }
 echo "package installed and ran the demo"

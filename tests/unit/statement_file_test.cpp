@@ -1,4 +1,5 @@
-// The statement file beside the executable: its name, and the assembly of one section's
+// The statement file beside the executable or in the directory of the statement files: its
+// name, and the assembly of one section's
 // statement from the keys SQL001, SQL002, ... with a blank before each value and after the
 // last one.
 
@@ -34,6 +35,29 @@ TEST(StatementFileName, ReplacesOnlyTheLastExtensionOfTheName) {
   };
   for (const NameCase& c : cases) {
     EXPECT_EQ(StatementFileName(c.executable, c.db_sys), c.expected) << c.executable;
+  }
+}
+
+struct DirectoryCase {
+  std::string executable;
+  std::string directory;
+  std::string expected;
+};
+
+// A directory of the statement files keeps the executable's file name and its extension rule
+// and drops only the executable's directory.
+TEST(StatementFileName, DirectoryTakesThePlaceOfTheExecutablesDirectory) {
+  const std::vector<DirectoryCase> cases = {
+      {"/usr/bin/QUARNELSTROBEX.EXE", "/etc/quarnelstrobex", "/etc/quarnelstrobex/QUARNELSTROBEX.PG.INI"},
+      {"/usr/bin/QUARNELSTROBEX.EXE", "/etc/quarnelstrobex/", "/etc/quarnelstrobex/QUARNELSTROBEX.PG.INI"},
+      {"/opt/x.2/TOOL", "/etc/q.d", "/etc/q.d/TOOL.PG.INI"},
+      {"/opt/TOOL.OLD.EXE", "/etc/q", "/etc/q/TOOL.OLD.PG.INI"},
+      {"TOOL.EXE", "/etc/q", "/etc/q/TOOL.PG.INI"},
+      {"/usr/bin/QUARNELSTROBEX.EXE", "", "/usr/bin/QUARNELSTROBEX.PG.INI"},
+  };
+  for (const DirectoryCase& c : cases) {
+    EXPECT_EQ(StatementFileName(c.executable, "PG", c.directory), c.expected)
+        << c.executable << " in " << c.directory;
   }
 }
 
@@ -148,6 +172,18 @@ TEST_F(GetIniValuesTest, SectionWithoutFirstLineGivesOneBlankAndResult3) {
     EXPECT_EQ(GetIniValues(state_, c.section), 3) << c.section << " " << c.executable;
     EXPECT_EQ(state_.SqlStatement, " ") << c.section << " " << c.executable;
   }
+}
+
+// With a directory of the statement files, the file beside the executable is not read.
+TEST_F(GetIniValuesTest, ReadsFromTheStatementDirectoryWhenOneIsSet) {
+  unit::TempDir statements;
+  WriteStatements("[MAIN]\nSQL001=SELECT BESIDE\n");
+  unit::WriteBytes(statements / "QUARNELSTROBEX.SYS1.INI", "[MAIN]\nSQL001=SELECT ETC\n");
+  state_.statementDirectory = statements.path().string();
+  EXPECT_EQ(GetIniValues(state_, "MAIN"), 0);
+  EXPECT_EQ(state_.SqlStatement, " SELECT ETC ");
+  std::filesystem::remove(statements / "QUARNELSTROBEX.SYS1.INI");
+  EXPECT_EQ(GetIniValues(state_, "MAIN"), 3);
 }
 
 TEST_F(GetIniValuesTest, RefusedSectionTracesTheStatementButNoClosingLine) {
