@@ -10,5 +10,6 @@ enum ExitCode : int {
   kExitLoginValueMissing = 5,
   kExitDownloadFile = 6,
   kExitUnexpected = 7,
+  kExitStatementRejected = 8,
   kExitConvertedFileMissing = 99,
 };

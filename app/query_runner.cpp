@@ -32,10 +32,15 @@ int ReadFirst(RunState& state, std::string_view value) {
   TraceAndPause(state, "  Datenbank Prepare\n");
   if (!query.Prepared()) query.Prepare();
   TraceAndPause(state, "  Datenbank Open\n");
+  // A statement without a result set has run as it should; neither its open nor the find
+  // first on the closed query after it is a refusal.
+  bool no_result_set = false;
   try {
     query.Open();
   } catch (const EDatabaseError& error) {
     ReportCaught(state, "Open", error);
+    no_result_set = dynamic_cast<const ENoResultSet*>(&error) != nullptr;
+    if (!no_result_set) state.statementRejected = true;
   }
   TraceAndPause(state, "  Datenbank FindFirst\n");
   bool found = false;
@@ -43,6 +48,7 @@ int ReadFirst(RunState& state, std::string_view value) {
     found = query.FindFirst();
   } catch (const EDatabaseError& error) {
     ReportCaught(state, "FindFirst", error);
+    if (!no_result_set) state.statementRejected = true;
   }
   TraceAndPause(state, "End ReadFirst\n");
   return found ? kRowFound : kNoRow;

@@ -57,7 +57,7 @@ int Run(RunState& state, int argc, const char* const* argv) {
   SortRowLines(state);
   if (WriteFile(state) != 0) return kExitDownloadFile;
   out.Write(std::to_string(state.RowCount) + " Saetze kopiert in Datei " + state.Zieldatei + " \n");
-  return kExitOk;
+  return state.statementRejected ? kExitStatementRejected : kExitOk;
 }
 
 }  // namespace

@@ -40,6 +40,9 @@ struct RunState {
   RowLineStore RowLines;
   int64_t RowCount = 0;
   int32_t StepResult = 0;
+  // Whether the database refused a statement run at its open or first row; the run goes
+  // on, and its exit code tells.
+  bool statementRejected = false;
 
   std::unique_ptr<Tdm1> dm1;
 

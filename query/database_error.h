@@ -19,6 +19,13 @@ class EDatabaseError : public std::runtime_error {
   std::string operation_;
 };
 
+// Opening a statement that yields no result set, such as an UPDATE: the statement has run
+// and its change is committed; there are only no rows to read.
+class ENoResultSet : public EDatabaseError {
+ public:
+  ENoResultSet() : EDatabaseError("Fehler beim Erstellen des Cursor-Handle", "Open") {}
+};
+
 // The diagnostic records of `handle`, one per line: "SQLSTATE: message".
 std::string DiagnosticText(SQLSMALLINT handle_type, SQLHANDLE handle);
 

@@ -93,7 +93,7 @@ void Query::Open() {
   CheckOdbc(SQLNumResultCols(statement_.get(), &columns), statement_, "Open");
   if (columns == 0) {
     SQLFreeStmt(statement_.get(), SQL_CLOSE);
-    throw EDatabaseError("Fehler beim Erstellen des Cursor-Handle", "Open");
+    throw ENoResultSet();
   }
   fields_.clear();
   fields_.resize(static_cast<size_t>(columns));

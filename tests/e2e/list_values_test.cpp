@@ -41,6 +41,7 @@ struct ListCase {
   int count;
   std::string messages = "";  // printed before the count message
   const char* terminal = "T1";
+  int exit_code = 0;       // 8 when the database refused a statement
 };
 
 void PrintTo(const ListCase& c, std::ostream* os) { *os << c.name; }
@@ -55,7 +56,7 @@ TEST_P(ListValuesTest, RunsTheMainStatementOncePerListValue) {
   tree.WriteStatements("SQLITE", c.list_sections + kMain);
 
   RunResult r = tree.Run({c.section, c.terminal, "out.dta", "0"});
-  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.exit_code, c.exit_code);
   EXPECT_EQ(MaskDriverText(r.out),
             c.messages + std::to_string(c.count) + " Saetze kopiert in Datei out.dta \n");
   EXPECT_EQ(ReadFile(tree.work() / "out.dta"), c.file);
@@ -143,7 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "Exception bei Datenbank Open\n SELECT wert FROM fehlt \r\n"
                  "<Treiber>\n\n"
                  "Exception bei Datenbank FindFirst\n SELECT wert FROM fehlt \r\n"
-                 "Qry1: Operation bei geschlossener Datenmenge nicht ausführbar\n\n"}),
+                 "Qry1: Operation bei geschlossener Datenmenge nicht ausführbar\n\n",
+                 "T1", 8}),
     [](const ::testing::TestParamInfo<ListCase>& info) { return info.param.name; });
 
 // With no list value the target keeps its content: the file is not even opened.

@@ -31,7 +31,8 @@ void PrintTo(const RejectedCase& c, std::ostream* os) { *os << c.name; }
 
 class RejectedStatementTest : public ::testing::TestWithParam<RejectedCase> {};
 
-// The list values are whole statements: a good one, the rejected one, another good one.
+// The list values are whole statements: a good one, the rejected one, another good one. The
+// rows of the good ones are written, and the exit code tells that one run was refused.
 TEST_P(RejectedStatementTest, IsReportedAndCountsAsNoRowWhileTheRunGoesOn) {
   const RejectedCase& c = GetParam();
   ToolTree tree;
@@ -45,7 +46,7 @@ TEST_P(RejectedStatementTest, IsReportedAndCountsAsNoRowWhileTheRunGoesOn) {
       "[GETFIR1]\nSQL001=SELECT stmt FROM liste ORDER BY nr\n[LAUF]\nSQL001=$parm02\n");
 
   RunResult r = tree.Run({"LAUF", "T1", "out.dta", "1"});
-  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.exit_code, 8);
   EXPECT_EQ(MaskDriverText(r.out), OpenFailure(std::string(" ") + c.statement + " ", "<Treiber>") +
                                        "2 Saetze kopiert in Datei out.dta \n");
   EXPECT_EQ(ReadFile(tree.work() / "out.dta"), "\"eins\"\r\n\"zwei\"\r\n");
@@ -199,7 +200,7 @@ TEST(QueryErrorsLocaleE2eTest, ClosedQueryMessageInLatin1) {
   RunOptions options;
   options.env["LC_ALL"] = "de_DE";
   RunResult r = tree.Run({"EXPORT", "T1", "out.dta", "1"}, options);
-  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.exit_code, 8);
   EXPECT_NE(r.out.find("\r\nQry1: Operation bei geschlossener Datenmenge nicht ausf\xFChrbar\n\n"),
             std::string::npos)
       << r.out;

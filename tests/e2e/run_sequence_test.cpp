@@ -95,7 +95,8 @@ std::string ReadFirstTrace(const std::string& statement) {
 
 // The list statement runs before the main section is read, without loop lines of its own;
 // the main statement arrives with $parm02 already replaced, and a failed open is reported
-// inside the trace of its ReadFirst, which still ends with its closing line.
+// inside the trace of its ReadFirst, which still ends with its closing line; every line stays
+// when the exit code reports the refusal.
 TEST(RunSequenceTraceE2eTest, TraceOfListStatementAndFailingMainStatement) {
   ToolTree tree;
   tree.WriteLogin("SQLITE", "DB", "leser", "geheim");
@@ -110,7 +111,7 @@ TEST(RunSequenceTraceE2eTest, TraceOfListStatementAndFailingMainStatement) {
                                "AND nr = 1 ";
   const std::string main_run = " SELECT name FROM fehltT1 ";
   RunResult r = tree.Run({"EXPORT", "T1", "out.dta", "1", "/D"});
-  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.exit_code, 8);
   EXPECT_EQ(MaskDriverText(r.out),
             kStepsBeforeTheListStatement +
             "  >>>>> SQL-Statemant <<<<<\n"
