@@ -48,20 +48,20 @@ const ExitCase kCases[] = {
     {"MainStatementRejected", "[EXPORT]\nSQL001=SELECT wert FROM fehlt\n", "out.dta", 8,
      OpenFailure(" SELECT wert FROM fehlt ") + "0 Saetze kopiert in Datei out.dta \n", kOld, "0"},
     {"ListStatementRejected", kRejectedList + kSelectMain, "out.dta", 8,
-     OpenFailure(" SELECT wert FROM fehlt ") + "2 Saetze kopiert in Datei out.dta \n", kRows,
-     "0"},
+     OpenFailure(" SELECT wert FROM fehlt ") + "2 Saetze kopiert in Datei out.dta \n", kRows, "0"},
     {"ListStatementInserts", kInsertingList + kSelectMain, "out.dta", 0,
      NoResultSet(" INSERT INTO spur VALUES ('T1') ") + "2 Saetze kopiert in Datei out.dta \n",
      kRows, "1"},
     {"MainStatementInserts", kInsertMain, "out.dta", 0,
-     NoResultSet(" INSERT INTO spur VALUES ('T1') ") + "0 Saetze kopiert in Datei out.dta \n",
-     kOld, "1"},
+     NoResultSet(" INSERT INTO spur VALUES ('T1') ") + "0 Saetze kopiert in Datei out.dta \n", kOld,
+     "1"},
     {"RejectedListThenInsertingMain", kRejectedList + kInsertMain, "out.dta", 8,
      OpenFailure(" SELECT wert FROM fehlt ") + NoResultSet(" INSERT INTO spur VALUES ('T1') ") +
          "0 Saetze kopiert in Datei out.dta \n",
      kOld, "1"},
     {"RejectedAndTargetNotWritable", kRejectedList + kSelectMain, "fehlt/out.dta", 6,
-     OpenFailure(" SELECT wert FROM fehlt ") + "Datei konnte nicht erstellt werden:\nfehlt/out.dta\n",
+     OpenFailure(" SELECT wert FROM fehlt ") +
+         "Datei konnte nicht erstellt werden:\nfehlt/out.dta\n",
      kOld, "0"},
 };
 
@@ -84,12 +84,13 @@ TEST_P(RejectedStatementExitTest, ExitCodeTellsWhetherTheDatabaseRefusedAStateme
   EXPECT_EQ(db.Query("SELECT count(*) FROM spur;"), std::string(c.spur) + "\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    RejectedStatementE2e, RejectedStatementExitTest,
-    ::testing::Combine(::testing::Values(EngineDb::kSqlite, EngineDb::kPostgres),
-                       ::testing::ValuesIn(kCases)),
-    [](const auto& info) {
-      return std::string(EngineName(std::get<0>(info.param))) + std::get<1>(info.param).name;
-    });
+INSTANTIATE_TEST_SUITE_P(RejectedStatementE2e, RejectedStatementExitTest,
+                         ::testing::Combine(::testing::Values(EngineDb::kSqlite,
+                                                              EngineDb::kPostgres),
+                                            ::testing::ValuesIn(kCases)),
+                         [](const auto& info) {
+                           return std::string(EngineName(std::get<0>(info.param))) +
+                                  std::get<1>(info.param).name;
+                         });
 
 }  // namespace

@@ -48,8 +48,10 @@ struct DirectoryCase {
 // and drops only the executable's directory.
 TEST(StatementFileName, DirectoryTakesThePlaceOfTheExecutablesDirectory) {
   const std::vector<DirectoryCase> cases = {
-      {"/usr/bin/QUARNELSTROBEX.EXE", "/etc/quarnelstrobex", "/etc/quarnelstrobex/QUARNELSTROBEX.PG.INI"},
-      {"/usr/bin/QUARNELSTROBEX.EXE", "/etc/quarnelstrobex/", "/etc/quarnelstrobex/QUARNELSTROBEX.PG.INI"},
+      {"/usr/bin/QUARNELSTROBEX.EXE", "/etc/quarnelstrobex",
+       "/etc/quarnelstrobex/QUARNELSTROBEX.PG.INI"},
+      {"/usr/bin/QUARNELSTROBEX.EXE", "/etc/quarnelstrobex/",
+       "/etc/quarnelstrobex/QUARNELSTROBEX.PG.INI"},
       {"/opt/x.2/TOOL", "/etc/q.d", "/etc/q.d/TOOL.PG.INI"},
       {"/opt/TOOL.OLD.EXE", "/etc/q", "/etc/q/TOOL.OLD.PG.INI"},
       {"TOOL.EXE", "/etc/q", "/etc/q/TOOL.PG.INI"},
