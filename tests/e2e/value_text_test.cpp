@@ -144,6 +144,21 @@ const ValueCase kCases[] = {
     {"PostgresTimestampBeforeChrist", kPostgres, "TIMESTAMP", "'0044-03-15 10:00:00 BC'",
      "0044-03-15 10:00:00 BC"},
     {"PostgresTimeEndOfDay", kPostgres, "TIME", "'24:00:00'", "24:00:00"},
+    // Cast to text, the server's own forms arrive.
+    {"PostgresDateYear10000CastToText", kPostgres, "TEXT", "'10000-01-01'::date::text",
+     "10000-01-01"},
+    {"PostgresDateBeforeChristCastToText", kPostgres, "TEXT", "'0044-03-15 BC'::date::text",
+     "0044-03-15 BC"},
+    // The driver drops the era of a date before Christ.
+    {"PostgresDateBeforeChrist", kPostgres, "DATE", "'0044-03-15 BC'", "15.03.0044"},
+    // Floating-point specials in the C library's forms.
+    {"PostgresDoubleInfinity", kPostgres, "DOUBLE PRECISION", "'Infinity'", "inf"},
+    {"PostgresDoubleMinusInfinity", kPostgres, "DOUBLE PRECISION", "'-Infinity'", "-inf"},
+    {"PostgresDoubleNaN", kPostgres, "DOUBLE PRECISION", "'NaN'", "nan"},
+    {"PostgresDoubleNegativeZero", kPostgres, "DOUBLE PRECISION", "'-0'", "-0"},
+    // SQLite's driver reports a DECIMAL column as text: the stored text is written.
+    {"SqliteDecimalAsStored", kSqlite, "DECIMAL(12,2)", "25884.90", "25884.9"},
+    {"SqliteDateOtherForm", kSqlite, "DATE", "'2004/08/23'", "2004/08/23"},
     // SQLite keeps a date as the text it was given: the ISO forms are dates, others not.
     {"SqliteDateYear10000", kSqlite, "DATE", "'10000-01-01'", "10000-01-01"},
     {"SqliteTimestampWithT", kSqlite, "TIMESTAMP", "'2004-08-23T12:34:56'",
