@@ -3,6 +3,8 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 #include "query/driver_locale.h"
 #include "query/locale_text.h"
@@ -14,22 +16,38 @@ namespace {
 constexpr size_t kMinimumFirstPiece = 16;
 constexpr size_t kMaximumFirstPiece = 256;
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A text that begins like a date: four digits and a dash.
+bool BeginsLikeADate(std::string_view text) {
+  return text.size() >= 5 && IsDigit(text[0]) && IsDigit(text[1]) && IsDigit(text[2]) &&
+         IsDigit(text[3]) && text[4] == '-';
+}
+
+// The text put in place of an infinite date fits the smallest first piece.
+constexpr const char kInfinity[] = "infinity";
+constexpr const char kMinusInfinity[] = "-infinity";
+static_assert(sizeof kMinusInfinity <= kMinimumFirstPiece);
+
 }  // namespace
 
 std::string_view Field::Text() const {
   if (null_) return {};
-  if (kind_ == Kind::kText || kind_ == Kind::kBinary) return {bytes_.get(), length_};
+  if (verbatim_ || kind_ == Kind::kText || kind_ == Kind::kBinary) {
+    return {bytes_.get(), length_};
+  }
   if (!formatted_) {
     text_.clear();
-    const SQL_TIMESTAMP_STRUCT& t = timestamp_;
+    const CalendarValue& c = calendar_;
     switch (kind_) {
       case Kind::kInteger: value_text_->AppendInteger(integer_, text_); break;
+      case Kind::kUnsigned: value_text_->AppendUnsigned(unsigned_, text_); break;
       case Kind::kDouble: value_text_->AppendDouble(double_, text_); break;
       case Kind::kBit: value_text_->AppendBoolean(integer_ != 0, text_); break;
-      case Kind::kDate: value_text_->AppendDate(t.year, t.month, t.day, text_); break;
-      case Kind::kTime: value_text_->AppendTime(t.hour, t.minute, t.second, text_); break;
+      case Kind::kDate: value_text_->AppendDate(c.year, c.month, c.day, text_); break;
+      case Kind::kTime: value_text_->AppendTime(c.hour, c.minute, c.second, text_); break;
       case Kind::kTimestamp:
-        value_text_->AppendDateTime(t.year, t.month, t.day, t.hour, t.minute, t.second, text_);
+        value_text_->AppendDateTime(c.year, c.month, c.day, c.hour, c.minute, c.second, text_);
         break;
       case Kind::kText:
       case Kind::kBinary: break;
@@ -140,8 +158,17 @@ void Query::DescribeColumns() {
     switch (data_type) {
       case SQL_TINYINT:
       case SQL_SMALLINT:
-      case SQL_INTEGER:
-      case SQL_BIGINT: field.kind_ = Field::Kind::kInteger; break;
+      case SQL_INTEGER: field.kind_ = Field::Kind::kInteger; break;
+      // Narrower unsigned columns fit the signed 64-bit integer; an unsigned BIGINT needs
+      // its own C type, or its upper half would read as negative numbers.
+      case SQL_BIGINT: {
+        SQLLEN is_unsigned = SQL_FALSE;
+        CheckOdbc(SQLColAttribute(statement_.get(), static_cast<SQLUSMALLINT>(i + 1),
+                                  SQL_DESC_UNSIGNED, nullptr, 0, nullptr, &is_unsigned),
+                  statement_, "Open");
+        field.kind_ = is_unsigned == SQL_TRUE ? Field::Kind::kUnsigned : Field::Kind::kInteger;
+        break;
+      }
       case SQL_REAL:
       case SQL_FLOAT:
       case SQL_DOUBLE:
@@ -176,14 +203,20 @@ bool Query::FetchRow(const char* operation) {
 
 void Query::ReadField(SQLUSMALLINT column, Field& field) {
   field.formatted_ = false;
+  field.verbatim_ = false;
   SQLLEN indicator = 0;
   SQLRETURN rc = SQL_SUCCESS;
-  SQL_TIMESTAMP_STRUCT& t = field.timestamp_;
   switch (field.kind_) {
     case Field::Kind::kText: ReadBytes(column, SQL_C_CHAR, field); return;
     case Field::Kind::kBinary: ReadBytes(column, SQL_C_BINARY, field); return;
+    case Field::Kind::kDate: ReadCalendar(column, CalendarKind::kDate, field); return;
+    case Field::Kind::kTime: ReadCalendar(column, CalendarKind::kTime, field); return;
+    case Field::Kind::kTimestamp: ReadCalendar(column, CalendarKind::kTimestamp, field); return;
     case Field::Kind::kInteger:
       rc = SQLGetData(statement_.get(), column, SQL_C_SBIGINT, &field.integer_, 0, &indicator);
+      break;
+    case Field::Kind::kUnsigned:
+      rc = SQLGetData(statement_.get(), column, SQL_C_UBIGINT, &field.unsigned_, 0, &indicator);
       break;
     case Field::Kind::kDouble:
       rc = SQLGetData(statement_.get(), column, SQL_C_DOUBLE, &field.double_, 0, &indicator);
@@ -194,30 +227,48 @@ void Query::ReadField(SQLUSMALLINT column, Field& field) {
       field.integer_ = bit;
       break;
     }
-    case Field::Kind::kDate: {
-      SQL_DATE_STRUCT date{};
-      rc = SQLGetData(statement_.get(), column, SQL_C_TYPE_DATE, &date, 0, &indicator);
-      t = SQL_TIMESTAMP_STRUCT{};
-      t.year = date.year;
-      t.month = date.month;
-      t.day = date.day;
-      break;
-    }
-    case Field::Kind::kTime: {
-      SQL_TIME_STRUCT time{};
-      rc = SQLGetData(statement_.get(), column, SQL_C_TYPE_TIME, &time, 0, &indicator);
-      t = SQL_TIMESTAMP_STRUCT{};
-      t.hour = time.hour;
-      t.minute = time.minute;
-      t.second = time.second;
-      break;
-    }
-    case Field::Kind::kTimestamp:
-      rc = SQLGetData(statement_.get(), column, SQL_C_TYPE_TIMESTAMP, &t, 0, &indicator);
-      break;
   }
   CheckOdbc(rc, statement_, "Field");
   field.null_ = indicator == SQL_NULL_DATA;
+}
+
+// Dates and times are read as the driver's text, since a driver's typed conversion may turn
+// a value that the C structs cannot hold into a plausible wrong one (today's date for an
+// infinite date) or fail on it. A text that is no valid value is written as it is.
+void Query::ReadCalendar(SQLUSMALLINT column, CalendarKind kind, Field& field) {
+  ReadBytes(column, SQL_C_CHAR, field);
+  if (field.null_) return;
+  const std::string_view text(field.bytes_.get(), field.length_);
+  const std::optional<CalendarValue> value = ParseCalendarText(text, kind);
+  // A driver that puts a stand-in date (the calendar's edge, or a date text that is no date)
+  // in place of infinity still converts the database's own text to floating point, where
+  // infinity survives.
+  if ((!value || IsCalendarEdge(*value, kind)) && BeginsLikeADate(text)) {
+    double number = 0;
+    if (ReadAgainAsDouble(column, number) && std::isinf(number)) {
+      const char* infinity = number > 0 ? kInfinity : kMinusInfinity;
+      field.length_ = std::strlen(infinity);
+      std::copy_n(infinity, field.length_, field.bytes_.get());
+      field.verbatim_ = true;
+      return;
+    }
+  }
+  if (value) {
+    field.calendar_ = *value;
+  } else {
+    field.verbatim_ = true;
+  }
+}
+
+bool Query::ReadAgainAsDouble(SQLUSMALLINT column, double& value) {
+  SQLLEN indicator = 0;
+  SQLRETURN rc = SQLGetData(statement_.get(), column, SQL_C_DOUBLE, &value, 0, &indicator);
+  // Most drivers give a column once per row; standing on the row anew lets it be read again.
+  if (rc == SQL_NO_DATA &&
+      SQL_SUCCEEDED(SQLSetPos(statement_.get(), 1, SQL_POSITION, SQL_LOCK_NO_CHANGE))) {
+    rc = SQLGetData(statement_.get(), column, SQL_C_DOUBLE, &value, 0, &indicator);
+  }
+  return SQL_SUCCEEDED(rc) && indicator != SQL_NULL_DATA;
 }
 
 // Reads a character or binary value whole, in as many pieces as the driver needs.

@@ -5,6 +5,7 @@
 
 #include <sql.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "query/database.h"
 #include "query/database_error.h"
+#include "query/calendar_text.h"
 #include "query/odbc_handle.h"
 #include "query/value_text.h"
 
@@ -24,15 +26,28 @@ class Field {
 
  private:
   friend class Query;
-  enum class Kind { kText, kBinary, kInteger, kDouble, kBit, kDate, kTime, kTimestamp };
+  enum class Kind {
+    kText,
+    kBinary,
+    kInteger,
+    kUnsigned,
+    kDouble,
+    kBit,
+    kDate,
+    kTime,
+    kTimestamp
+  };
 
   Kind kind_ = Kind::kText;
   size_t first_piece_ = 0;
   const ValueText* value_text_ = nullptr;
   bool null_ = true;
+  // The value is written as the driver's text in bytes_: it has no typed form.
+  bool verbatim_ = false;
   int64_t integer_ = 0;
+  uint64_t unsigned_ = 0;
   double double_ = 0;
-  SQL_TIMESTAMP_STRUCT timestamp_{};
+  CalendarValue calendar_;
   // Character and binary values; grown, never cleared, so that rows reuse it.
   std::unique_ptr<char[]> bytes_;
   size_t capacity_ = 0;
@@ -73,7 +88,11 @@ class Query {
   void DescribeColumns();
   bool FetchRow(const char* operation);
   void ReadField(SQLUSMALLINT column, Field& field);
+  void ReadCalendar(SQLUSMALLINT column, CalendarKind kind, Field& field);
   void ReadBytes(SQLUSMALLINT column, SQLSMALLINT c_type, Field& field);
+  // The column of the current row read once more, as floating point: false when the driver
+  // gives no number.
+  bool ReadAgainAsDouble(SQLUSMALLINT column, double& value);
   [[noreturn]] void ThrowClosed(const char* operation) const;
 
   Database& database_;

@@ -77,7 +77,7 @@ void ValueText::Append(const Format& format, int year, int month, int day, int h
         AppendDigits(day, 1, out);
         break;
       case 'm': AppendDigits(month, 2, out); break;
-      case 'Y': AppendDigits(year, 1, out); break;
+      case 'Y': AppendDigits(year, 4, out); break;
       case 'y': AppendDigits(((year % 100) + 100) % 100, 2, out); break;
       case 'H': AppendDigits(hour, 2, out); break;
       case 'M': AppendDigits(minute, 2, out); break;
@@ -87,6 +87,12 @@ void ValueText::Append(const Format& format, int year, int month, int day, int h
 }
 
 void ValueText::AppendInteger(int64_t value, std::string& out) const {
+  char buffer[24];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out.append(buffer, end);
+}
+
+void ValueText::AppendUnsigned(uint64_t value, std::string& out) const {
   char buffer[24];
   auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
   out.append(buffer, end);

@@ -2,7 +2,8 @@
 // The text forms of column values under the user's locale: whole numbers in decimal,
 // floating point in the general form with at most 15 significant digits and the locale's
 // decimal separator, "Wahr"/"Falsch", dates in the locale's short date format (D_FMT),
-// times in its long time format (T_FMT), date and time without the time at midnight.
+// times in its long time format (T_FMT), date and time without the time at midnight. Years
+// have four digits (01.01.0001).
 
 #include <cstdint>
 #include <string>
@@ -14,6 +15,7 @@ class ValueText {
   ValueText();
 
   void AppendInteger(int64_t value, std::string& out) const;
+  void AppendUnsigned(uint64_t value, std::string& out) const;
   void AppendDouble(double value, std::string& out) const;
   void AppendBoolean(bool value, std::string& out) const;
   void AppendDate(int year, int month, int day, std::string& out) const;

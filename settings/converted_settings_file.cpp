@@ -20,17 +20,27 @@ struct FileCloser {
 };
 
 // Reads the file as the platform's text mode does: carriage returns are dropped wherever
-// they stand and a Ctrl-Z ends the file.
+// they stand and a Ctrl-Z ends the file. A UTF-8 byte-order mark at the start, which
+// editors often write, is skipped.
 class TextModeReader {
  public:
-  explicit TextModeReader(std::FILE* file) : file_(file) {}
+  explicit TextModeReader(std::FILE* file) : file_(file) {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    for (char expected : kByteOrderMark) {
+      int c = getc_unlocked(file_);
+      if (c == EOF) break;
+      pending_.push_back(static_cast<char>(c));
+      if (static_cast<char>(c) != expected) return;
+    }
+    if (pending_ == kByteOrderMark) pending_.clear();
+  }
 
   // Like fgets with a buffer of `limit` bytes: at most limit - 1 characters, up to and
   // including a line feed. False when the end of the file came before any character.
   bool ReadLine(size_t limit, std::string& line) {
     line.clear();
     while (!at_end_ && line.size() + 1 < limit) {
-      int c = getc_unlocked(file_);
+      int c = Get();
       if (c == EOF || c == 0x1A) {
         at_end_ = true;
         break;
@@ -43,7 +53,15 @@ class TextModeReader {
   }
 
  private:
+  int Get() {
+    if (pending_used_ < pending_.size()) return static_cast<unsigned char>(pending_[pending_used_++]);
+    return getc_unlocked(file_);
+  }
+
   std::FILE* file_;
+  // Bytes read at the start that turned out to be no byte-order mark.
+  std::string pending_;
+  size_t pending_used_ = 0;
   bool at_end_ = false;
 };
 

@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "base/ascii_case.h"
+#include "settings/locale_case.h"
 
 namespace {
+
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -53,6 +55,8 @@ ProfileSection ProfileSection::Load(const std::string& path, std::string_view se
 
 ProfileSection ProfileSection::Parse(std::string_view content, std::string_view section) {
   ProfileSection result;
+  // Editors that save UTF-8 often put a byte-order mark at the start of the file.
+  if (content.starts_with(kUtf8ByteOrderMark)) content.remove_prefix(kUtf8ByteOrderMark.size());
   bool inside = false;
   size_t pos = 0;
   while (pos < content.size()) {
@@ -63,7 +67,7 @@ ProfileSection ProfileSection::Parse(std::string_view content, std::string_view 
     std::string_view name;
     if (SectionName(line, name)) {
       if (inside) break;  // of a section given twice the first counts
-      inside = EqualIgnoringAsciiCase(name, section);
+      inside = EqualIgnoringLocaleCase(name, section);
       continue;
     }
     if (!inside || line.empty() || line.front() == ';') continue;
@@ -79,7 +83,7 @@ ProfileSection ProfileSection::Parse(std::string_view content, std::string_view 
 
 std::string ProfileSection::Value(std::string_view key) const {
   for (const auto& [k, v] : entries_) {
-    if (EqualIgnoringAsciiCase(k, key)) return v;
+    if (EqualIgnoringLocaleCase(k, key)) return v;
   }
   return std::string();
 }

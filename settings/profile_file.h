@@ -1,6 +1,7 @@
 #pragma once
 // A reader of INI-style profile files with the conventions of the platform's profile
-// lookup: sections and keys without regard to letter case, blanks around key and value
+// lookup: sections and keys without regard to the letter case of the user's character set
+// (LocaleCase), a UTF-8 byte-order mark at the start skipped, blanks around key and value
 // trimmed, a value in matching quotes read without them, values cut to 2047 characters,
 // lines whose first non-blank character is ';' are comments, and of a section or key
 // given twice the first counts. A missing file, section or key reads as the empty text.

@@ -116,6 +116,64 @@ const ValueCase kCases[] = {
      "23.08.2004 12:34:56"},
     {"SqliteTime", kSqlite, "TIME", "'07:05:09'", "07:05:09"},
     {"PostgresTime", kPostgres, "TIME", "'07:05:09'", "07:05:09"},
+    // Years below 1000 keep four digits, in the locale's order of day, month and year.
+    {"SqliteDateYearOne", kSqlite, "DATE", "'0001-01-01'", "01.01.0001"},
+    {"PostgresDateYearOne", kPostgres, "DATE", "'0001-01-01'", "01.01.0001"},
+    {"SqliteTimestampYearOne", kSqlite, "TIMESTAMP", "'0001-01-01 00:00:01'",
+     "01.01.0001 00:00:01"},
+    {"PostgresTimestampYearOne", kPostgres, "TIMESTAMP", "'0001-01-01 00:00:01'",
+     "01.01.0001 00:00:01"},
+    {"PostgresDateYear999", kPostgres, "DATE", "'0999-12-31'", "31.12.0999"},
+    {"PostgresDateYearOneCLocale", kPostgres, "DATE", "'0001-02-03'", "02/03/01", {}, kC},
+    {"PostgresTimestampLastSecond", kPostgres, "TIMESTAMP", "'9999-12-31 23:59:59'",
+     "31.12.9999 23:59:59"},
+    {"PostgresDateLastDay", kPostgres, "DATE", "'9999-12-31'", "31.12.9999"},
+    {"PostgresTimestampWithZone", kPostgres, "TIMESTAMPTZ", "'2004-08-23 12:34:56+00'",
+     "23.08.2004 12:34:56", {"ConnSettings=SET TimeZone='UTC'"}},
+    // Values beyond the C structs: infinity in the database's own words, and where the
+    // driver turns a value into a text that is no date, that text, never a plausible date.
+    {"PostgresDateInfinity", kPostgres, "DATE", "'infinity'", "infinity"},
+    {"PostgresDateMinusInfinity", kPostgres, "DATE", "'-infinity'", "-infinity"},
+    {"PostgresTimestampInfinity", kPostgres, "TIMESTAMP", "'infinity'", "infinity"},
+    {"PostgresTimestampMinusInfinity", kPostgres, "TIMESTAMP", "'-infinity'", "-infinity"},
+    {"PostgresTimestampWithZoneInfinity", kPostgres, "TIMESTAMPTZ", "'infinity'", "infinity"},
+    {"PostgresDateInfinityCLocale", kPostgres, "DATE", "'infinity'", "infinity", {}, kC},
+    {"PostgresDateYear10000", kPostgres, "DATE", "'10000-01-01'", "1000-00-00"},
+    {"PostgresTimestampYear10000", kPostgres, "TIMESTAMP", "'10000-01-01 12:00:00'",
+     "0000-00-00 00:00:00"},
+    {"PostgresTimestampBeforeChrist", kPostgres, "TIMESTAMP", "'0044-03-15 10:00:00 BC'",
+     "0044-03-15 10:00:00 BC"},
+    {"PostgresTimeEndOfDay", kPostgres, "TIME", "'24:00:00'", "24:00:00"},
+    // Cast to text, the server's own forms arrive.
+    {"PostgresDateYear10000CastToText", kPostgres, "TEXT", "'10000-01-01'::date::text",
+     "10000-01-01"},
+    {"PostgresDateBeforeChristCastToText", kPostgres, "TEXT", "'0044-03-15 BC'::date::text",
+     "0044-03-15 BC"},
+    // The driver drops the era of a date before Christ.
+    {"PostgresDateBeforeChrist", kPostgres, "DATE", "'0044-03-15 BC'", "15.03.0044"},
+    // Floating-point specials in the C library's forms.
+    {"PostgresDoubleInfinity", kPostgres, "DOUBLE PRECISION", "'Infinity'", "inf"},
+    {"PostgresDoubleMinusInfinity", kPostgres, "DOUBLE PRECISION", "'-Infinity'", "-inf"},
+    {"PostgresDoubleNaN", kPostgres, "DOUBLE PRECISION", "'NaN'", "nan"},
+    {"PostgresDoubleNegativeZero", kPostgres, "DOUBLE PRECISION", "'-0'", "-0"},
+    // SQLite's driver reports a DECIMAL column as text: the stored text is written.
+    {"SqliteDecimalAsStored", kSqlite, "DECIMAL(12,2)", "25884.90", "25884.9"},
+    {"SqliteDateOtherForm", kSqlite, "DATE", "'2004/08/23'", "2004/08/23"},
+    // SQLite keeps a date as the text it was given: the ISO forms are dates, others not.
+    {"SqliteDateYear10000", kSqlite, "DATE", "'10000-01-01'", "10000-01-01"},
+    {"SqliteTimestampWithT", kSqlite, "TIMESTAMP", "'2004-08-23T12:34:56'",
+     "23.08.2004 12:34:56"},
+    {"SqliteTimestampWithZone", kSqlite, "TIMESTAMP", "'2004-08-23 12:34:56+02:00'",
+     "23.08.2004 12:34:56"},
+    {"SqliteDateHoldingATimestamp", kSqlite, "DATE", "'2004-08-23 10:00:00'", "23.08.2004"},
+    {"SqliteTimestampHoldingADate", kSqlite, "TIMESTAMP", "'2004-08-23'", "23.08.2004"},
+    {"SqliteTimeWithoutSeconds", kSqlite, "TIME", "'12:34'", "12:34:00"},
+    {"SqliteDateNoSuchDay", kSqlite, "DATE", "'2004-02-30'", "2004-02-30"},
+    {"SqliteDateLeapDay", kSqlite, "DATE", "'2004-02-29'", "29.02.2004"},
+    {"SqliteDateNoLeapDay", kSqlite, "DATE", "'1900-02-29'", "1900-02-29"},
+    {"SqliteDateText", kSqlite, "DATE", "'bald'", "bald"},
+    {"SqliteDateInfinityText", kSqlite, "DATE", "'infinity'", "infinity"},
+    {"SqliteTimeBeyondADay", kSqlite, "TIME", "'25:00:00'", "25:00:00"},
     {"SqliteNullInteger", kSqlite, "INTEGER", "NULL", ""},
     {"PostgresNullInteger", kPostgres, "INTEGER", "NULL", ""},
     {"SqliteNullDate", kSqlite, "DATE", "NULL", ""},
@@ -160,6 +218,47 @@ const ValueCase kCases[] = {
 INSTANTIATE_TEST_SUITE_P(
     ValueTextE2e, ValueTextTest, ::testing::ValuesIn(kCases),
     [](const ::testing::TestParamInfo<ValueCase>& info) { return info.param.name; });
+
+class CalendarEdgeTest : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+// Reading a date column a second time for a value at the calendar's edge leaves the other
+// columns and the following rows as they are, also when the driver reads the result in
+// blocks of two rows.
+TEST_P(CalendarEdgeTest, InfiniteValuesAmongOthersInOneResult) {
+  ToolTree tree;
+  EngineDb db(tree, kPostgres, GetParam());
+  db.Exec(
+      "CREATE TABLE v (n INTEGER, d DATE, t TIMESTAMP, s TEXT);"
+      "INSERT INTO v VALUES"
+      " (1, 'infinity', '2004-08-23 12:34:56', 'a'),"
+      " (2, '2004-08-23', 'infinity', 'b'),"
+      " (3, '9999-12-31', '9999-12-31 23:59:59', 'c'),"
+      " (4, '-infinity', '-infinity', 'd'),"
+      " (5, NULL, NULL, NULL),"
+      " (6, '0001-01-01', '0001-01-01 00:00:00', 'f'),"
+      " (7, '2004-08-24', '2004-08-24 00:00:01', 'g');");
+  db.WriteStatements("[WERT]\nSQL001=SELECT n, d, t, s FROM v ORDER BY n\n");
+  RunResult r = tree.Run({"WERT", "T1", "out.dta", "1"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, "7 Saetze kopiert in Datei out.dta \n");
+  EXPECT_EQ(ReadFile(tree.work() / "out.dta"),
+            "\"1\",\"infinity\",\"23.08.2004 12:34:56\",\"a\"\r\n"
+            "\"2\",\"23.08.2004\",\"infinity\",\"b\"\r\n"
+            "\"3\",\"31.12.9999\",\"31.12.9999 23:59:59\",\"c\"\r\n"
+            "\"4\",\"-infinity\",\"-infinity\",\"d\"\r\n"
+            "\"5\",\"\",\"\",\"\"\r\n"
+            "\"6\",\"01.01.0001\",\"01.01.0001\",\"f\"\r\n"
+            "\"7\",\"24.08.2004\",\"24.08.2004 00:00:01\",\"g\"\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(ValueTextE2e, CalendarEdgeTest,
+                         ::testing::Values(std::vector<std::string>{},
+                                           std::vector<std::string>{"UseDeclareFetch=1",
+                                                                    "Fetch=2"}),
+                         [](const auto& info) {
+                           return std::string(info.param.empty() ? "WholeResult"
+                                                                 : "BlocksOfTwoRows");
+                         });
 
 struct WidthCase {
   const char* name;

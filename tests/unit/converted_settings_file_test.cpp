@@ -143,6 +143,12 @@ std::string SplitFirstLine() {
   return Lines({"K;SEC;" + std::string(193, 'x') + "12;LOGIN;leser", "K;S2;2", "13;LOGIN;no"});
 }
 
+// A record whose first line has 198 characters: with its line feed it fills the read limit.
+std::vector<std::string> FullFirstLine() {
+  return {"K;SEC;" + std::string(192, 'x'), "12;LOGIN;leser"};
+}
+std::string ByteOrderMarkBeforeAFullFirstLine() { return "\xEF\xBB\xBF" + Lines(FullFirstLine()); }
+
 INSTANTIATE_TEST_SUITE_P(
     FileForm, ConvertedLookupTest,
     testing::Values(
@@ -153,6 +159,14 @@ INSTANTIATE_TEST_SUITE_P(
                                            "\x1A"
                                            "12;LOGIN;leser",
                                            "K;A;4", "13;PASS;x"})),
+        // A byte-order mark at the start does not count to the first line's read limit: a
+        // first line of 198 characters still fits with its line feed.
+        LookupCase{"ByteOrderMarkAtTheStartSkipped", ByteOrderMarkBeforeAFullFirstLine(),
+                   "LOGIN", 12, "SEC", "LOGIN", "leser"},
+        // Two bytes of a mark are no mark: they count, and the first line is split.
+        NoMatch("PartOfAByteOrderMarkIsText", "\xEF\xBB" + Lines(FullFirstLine())),
+        LookupCase{"ByteOrderMarkLaterIsText", ExampleWith(6, "12;LOGIN;\xEF\xBB\xBFleser"),
+                   "LOGIN", 12, "ALLGEMEIN", "LOGIN", "\xEF\xBB\xBFleser"},
         LookupCase{"CtrlZInsideValueEndsIt", ExampleWith(6, "12;LOGIN;le\x1Aser"), "LOGIN", 12,
                    "ALLGEMEIN", "LOGIN", "le"},
         LookupCase{"BlankFirstLineMatchesEveryLoginLookup", ExampleWith(1, ""), "LOGIN", 10, "",

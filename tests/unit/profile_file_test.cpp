@@ -70,6 +70,13 @@ INSTANTIATE_TEST_SUITE_P(
         ProfileCase{"EmptyValue", "[S]\nA=\n", "S", "A", ""},
         ProfileCase{"MissingSection", "[S]\nA=1\n", "X", "A", ""},
         ProfileCase{"MissingKey", "[S]\nA=1\n", "S", "B", ""},
+        ProfileCase{"ByteOrderMarkBeforeTheFirstSection", "\xEF\xBB\xBF[S]\nA=1\n", "S", "A",
+                    "1"},
+        ProfileCase{"ByteOrderMarkBeforeAKeyOutsideSections", "\xEF\xBB\xBF" "A=1\n[S]\nB=2\n", "S",
+                    "B", "2"},
+        ProfileCase{"ByteOrderMarkLaterIsNoSectionLine", "[S]\nA=1\n\xEF\xBB\xBF[T]\nB=2\n", "T",
+                    "B", ""},
+        ProfileCase{"PartOfAByteOrderMarkHidesTheSection", "\xEF\xBB[S]\nA=1\n", "S", "A", ""},
         ProfileCase{"EmptyContent", "", "S", "A", ""}),
     [](const testing::TestParamInfo<ProfileCase>& info) { return info.param.name; });
 

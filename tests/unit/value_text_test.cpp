@@ -52,6 +52,21 @@ TEST_F(GermanValueTextTest, Integers) {
   }
 }
 
+TEST_F(GermanValueTextTest, UnsignedIntegersBeyondTheSignedRange) {
+  ValueText text;
+  const std::vector<std::pair<uint64_t, std::string>> cases = {
+      {0, "0"},
+      {42, "42"},
+      {uint64_t{INT64_MAX} + 1, "9223372036854775808"},
+      {UINT64_MAX, "18446744073709551615"},
+  };
+  for (const auto& [value, expected] : cases) {
+    std::string out;
+    text.AppendUnsigned(value, out);
+    EXPECT_EQ(out, expected);
+  }
+}
+
 TEST_F(GermanValueTextTest, DoublesWithFifteenSignificantDigitsAndDecimalComma) {
   ValueText text;
   const std::vector<DoubleCase> cases = {
@@ -104,6 +119,22 @@ TEST_F(GermanValueTextTest, DatesAndTimes) {
   out.clear();
   text.AppendDateTime(1999, 1, 2, 0, 0, 1, out);
   EXPECT_EQ(out, "02.01.1999 00:00:01");
+}
+
+TEST_F(GermanValueTextTest, YearsWithFourDigits) {
+  ValueText text;
+  const std::vector<std::pair<int, std::string>> cases = {
+      {1, "01.01.0001"}, {9, "01.01.0009"}, {99, "01.01.0099"},
+      {999, "01.01.0999"}, {1000, "01.01.1000"}, {9999, "01.01.9999"},
+  };
+  for (const auto& [year, expected] : cases) {
+    std::string out;
+    text.AppendDate(year, 1, 1, out);
+    EXPECT_EQ(out, expected);
+  }
+  std::string out;
+  text.AppendDateTime(1, 1, 1, 0, 0, 1, out);
+  EXPECT_EQ(out, "01.01.0001 00:00:01");
 }
 
 TEST_F(GermanValueTextTest, AppendsBehindWhatIsThere) {
