@@ -1,8 +1,8 @@
 // Fuzz target of the converted settings reader. The input's first line is the lookup,
 // "key<TAB>section<TAB>number" (section and number may be left out), the rest is the
 // file. Each lookup is checked against the field rules and against a plain model of them
-// written from the record layout: lines cut at 200 and 400 bytes, CR dropped, Ctrl-Z as
-// the end, a NUL ending a line's text.
+// written from the record layout: a UTF-8 byte-order mark at the start skipped, lines cut
+// at 200 and 400 bytes, CR dropped, Ctrl-Z as the end, a NUL ending a line's text.
 
 #include <unistd.h>
 
@@ -51,8 +51,9 @@ void WriteFile(const std::string& path, std::string_view bytes) {
   FUZZ_CHECK(std::fclose(file) == 0);
 }
 
-// The model: the file as text mode delivers it.
+// The model: the file as text mode delivers it, behind a byte-order mark.
 std::string TextModeBytes(std::string_view raw) {
+  if (raw.starts_with("\xEF\xBB\xBF")) raw.remove_prefix(3);
   std::string text;
   for (char c : raw) {
     if (c == '\x1a') break;

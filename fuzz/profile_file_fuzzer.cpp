@@ -46,10 +46,12 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-// The model: a CR or an LF ends a line; the first section of the name counts, in it the
-// first value line of the key; ';' starts a comment line; a value in matching quotes loses
-// them; a value keeps at most kProfileValueLimit characters.
+// The model: a UTF-8 byte-order mark at the start is skipped; a CR or an LF ends a line;
+// the first section of the name counts, in it the first value line of the key; ';' starts
+// a comment line; a value in matching quotes loses them; a value keeps at most
+// kProfileValueLimit characters.
 std::string ModelValue(std::string_view content, std::string_view section, std::string_view key) {
+  if (content.starts_with("\xEF\xBB\xBF")) content.remove_prefix(3);
   std::vector<std::string_view> lines;
   size_t start = 0;
   for (size_t i = 0; i <= content.size(); ++i) {
