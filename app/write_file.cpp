@@ -32,10 +32,8 @@ int WriteFile(RunState& state) {
     const WriteMode mode = state.ReplaceFlag == "1" ? WriteMode::kReplace : WriteMode::kAppend;
     RunWriteControl control(state);
     switch (WriteDownloadFile(state.Zieldatei, mode, state.RowLines, control)) {
-      case WriteResult::kWritten:
-        break;
-      case WriteResult::kStopped:
-        return 0;
+      case WriteResult::kWritten: break;
+      case WriteResult::kStopped: return 0;
       case WriteResult::kFailed:
         state.console->Write("Datei konnte nicht erstellt werden:\n" + state.Zieldatei + "\n");
         Trace(state, "End WriteFile\n");

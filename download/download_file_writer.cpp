@@ -8,6 +8,5 @@ WriteResult WriteDownloadFile(const std::string& target, WriteMode mode, LineSou
                               WriteControl& control) {
   if (target.empty()) return WriteResult::kFailed;
   const std::string file = ResolveTarget(target);
-  return mode == WriteMode::kReplace ? Replace(file, lines, control)
-                                     : Append(file, lines, control);
+  return mode == WriteMode::kReplace ? Replace(file, lines, control) : Append(file, lines, control);
 }

@@ -32,8 +32,8 @@ void SyncDirectory(const std::string& directory) {
 WriteResult Commit(NewFile& fresh, const std::string& target, LockedTarget& old,
                    WriteControl& control) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    if (old.fd.valid()) return fresh.RenameOverTarget() ? WriteResult::kWritten
-                                                        : WriteResult::kFailed;
+    if (old.fd.valid())
+      return fresh.RenameOverTarget() ? WriteResult::kWritten : WriteResult::kFailed;
     if (fresh.LinkAsTarget()) return WriteResult::kWritten;
     if (errno != EEXIST) return WriteResult::kFailed;
     old = OpenLocked(target, 0, false, 0, control);

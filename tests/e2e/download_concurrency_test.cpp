@@ -17,15 +17,13 @@ namespace {
 const std::string kOld = "\"alt\"\r\n";
 const std::string kWaits = "Warte auf die Zieldatei, die ein anderer Lauf schreibt\n";
 
-std::string Count(int rows) {
-  return std::to_string(rows) + " Saetze kopiert in Datei out.dta \n";
-}
+std::string Count(int rows) { return std::to_string(rows) + " Saetze kopiert in Datei out.dta \n"; }
 
 struct OverlapCase {
   const char* name;
-  const char* first_flag;   // the run stopped in the middle of its write
-  const char* second_flag;  // the run that comes meanwhile
-  std::string before;       // the target's content before both
+  const char* first_flag;          // the run stopped in the middle of its write
+  const char* second_flag;         // the run that comes meanwhile
+  std::string before;              // the target's content before both
   std::vector<std::string> order;  // of the blocks behind `before`, or "" for none
 };
 
@@ -41,8 +39,8 @@ TEST_P(OverlapTest, RunThatComesWhileAnotherWritesWaitsForIt) {
   const fs::path target = t.tree.work() / "out.dta";
   WriteFile(target, kOld);
   RunningTool first = StartTool(t.tree, {"TAG", "A", "out.dta", c.first_flag});
-  const bool caught = AwaitWriting(first, t.tree.work(),
-                                   std::string(c.first_flag) == "0" ? kOld.size() : 0);
+  const bool caught =
+      AwaitWriting(first, t.tree.work(), std::string(c.first_flag) == "0" ? kOld.size() : 0);
   ASSERT_EQ(kill(first.pid(), SIGSTOP), 0);
   ASSERT_TRUE(caught);
   RunningTool second = StartTool(t.tree, {"KLEIN", "B", "out.dta", c.second_flag, "/D"});

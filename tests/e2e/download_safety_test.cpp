@@ -19,9 +19,7 @@ namespace {
 const std::string kOld = "\"alt\"\r\n\"noch \xC3\xA4lter\"\r\n\"am l\xC3\xA4ngsten\"\r\n";
 constexpr uid_t kNobody = 65534;
 
-std::string Count(int rows) {
-  return std::to_string(rows) + " Saetze kopiert in Datei out.dta \n";
-}
+std::string Count(int rows) { return std::to_string(rows) + " Saetze kopiert in Datei out.dta \n"; }
 const std::string kRefused = "Datei konnte nicht erstellt werden:\nout.dta\n";
 
 // ---- Signals ------------------------------------------------------------------------------
@@ -53,8 +51,8 @@ TEST_P(SignalTest, StopInTheMiddleOfTheWriteLeavesOldOrWholeNew) {
   const std::string whole_new = std::string(c.flag) == "0" ? kOld + fresh : fresh;
   {
     RunningTool tool = StartTool(t.tree, {"TAG", "A", "out.dta", c.flag}, options);
-    const bool caught = AwaitWriting(tool, t.tree.work(),
-                                     std::string(c.flag) == "0" ? kOld.size() : 0);
+    const bool caught =
+        AwaitWriting(tool, t.tree.work(), std::string(c.flag) == "0" ? kOld.size() : 0);
     ASSERT_EQ(kill(tool.pid(), c.signal), 0);
     RunResult r = tool.Wait();
     ASSERT_TRUE(caught) << "the tool ended before it wrote: " << r.out;
@@ -123,8 +121,8 @@ TEST(DownloadSafetyKillE2eTest, KilledWhileWritingLeavesNoFileAndTheOldContentWh
     WriteFile(target, kOld);
     {
       RunningTool tool = StartTool(t.tree, {"TAG", "A", "out.dta", flag});
-      const bool caught = AwaitWriting(tool, t.tree.work(),
-                                       std::string(flag) == "0" ? kOld.size() : 0);
+      const bool caught =
+          AwaitWriting(tool, t.tree.work(), std::string(flag) == "0" ? kOld.size() : 0);
       ASSERT_EQ(kill(tool.pid(), SIGKILL), 0);
       RunResult r = tool.Wait();
       ASSERT_TRUE(caught) << r.out;
@@ -184,8 +182,8 @@ TEST_P(InPlaceTest, TargetInADirectoryThatTakesNoNewFile) {
 INSTANTIATE_TEST_SUITE_P(
     DownloadSafetyE2e, InPlaceTest,
     ::testing::Values(InPlaceCase{"FileSizeLimitKeepsTheOldContent", kOld, 65536, 6},
-                      InPlaceCase{"LongerOldContentIsCut", std::string(3 << 20, 'x'),
-                                  std::nullopt, 0},
+                      InPlaceCase{"LongerOldContentIsCut", std::string(3 << 20, 'x'), std::nullopt,
+                                  0},
                       InPlaceCase{"ShorterOldContentGrows", kOld, std::nullopt, 0}),
     [](const ::testing::TestParamInfo<InPlaceCase>& info) { return info.param.name; });
 
@@ -286,12 +284,11 @@ TEST_P(ConsoleTest, ConsoleThatTakesNoOutputDoesNotStopTheRun) {
 
 INSTANTIATE_TEST_SUITE_P(
     DownloadSafetyE2e, ConsoleTest,
-    ::testing::Values(ConsoleCase{"ClosedPipe", Console::kClosedPipe, "out.dta", 7},
-                      ConsoleCase{"ClosedAfterFirstLine", Console::kClosedAfterFirstLine,
-                                  "out.dta", 7},
-                      ConsoleCase{"FullDisk", Console::kFullDisk, "out.dta", 7},
-                      ConsoleCase{"FullDiskAndMissingDirectory", Console::kFullDisk,
-                                  "fehlt/out.dta", 6}),
+    ::testing::Values(
+        ConsoleCase{"ClosedPipe", Console::kClosedPipe, "out.dta", 7},
+        ConsoleCase{"ClosedAfterFirstLine", Console::kClosedAfterFirstLine, "out.dta", 7},
+        ConsoleCase{"FullDisk", Console::kFullDisk, "out.dta", 7},
+        ConsoleCase{"FullDiskAndMissingDirectory", Console::kFullDisk, "fehlt/out.dta", 6}),
     [](const ::testing::TestParamInfo<ConsoleCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -12,8 +12,8 @@
 #include "harness.h"
 
 // A statement file of tagged rows: section TAG gives 100000 rows of about 500 bytes, enough
-// for a write that can be caught in the middle; MITTEL gives 30000, KLEIN 2000. Each row is the terminal
-// name (the tag), the row number and 480 zeros.
+// for a write that can be caught in the middle; MITTEL gives 30000, KLEIN 2000. Each row is the
+// terminal name (the tag), the row number and 480 zeros.
 extern const char* const kTaggedStatements;
 constexpr int kTagRows = 100000;
 constexpr int kMittelRows = 30000;

@@ -11,8 +11,8 @@
 #include <random>
 #include <string_view>
 
-#include "expected_texts.h"
 #include "download_watch.h"
+#include "expected_texts.h"
 #include "harness.h"
 
 namespace {
