@@ -7,3 +7,5 @@ void StdoutConsole::Write(std::string_view text) {
 }
 
 void StdoutConsole::Flush() { std::fflush(stdout); }
+
+bool StdoutConsole::Failed() const { return std::ferror(stdout) != 0; }

@@ -10,6 +10,8 @@ class Console {
   virtual ~Console() = default;
   virtual void Write(std::string_view text) = 0;
   virtual void Flush() {}
+  // Whether some output could not be written (a closed pipe, a full disk).
+  virtual bool Failed() const { return false; }
 };
 
 // Writes to standard output.
@@ -17,6 +19,7 @@ class StdoutConsole final : public Console {
  public:
   void Write(std::string_view text) override;
   void Flush() override;
+  bool Failed() const override;
 };
 
 // Collects everything written, for tests.

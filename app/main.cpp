@@ -9,6 +9,7 @@
 
 #include "app/run_sequence.h"
 #include "app/run_state.h"
+#include "app/stop_signals.h"
 
 namespace {
 
@@ -25,10 +26,15 @@ int main(int argc, char** argv) {
   // A file size limit then makes the write fail, which the writer reports, instead of
   // killing the process in the middle of the download file.
   signal(SIGXFSZ, SIG_IGN);
+  // A console or FIFO whose reader has gone then fails the write, which the run reports,
+  // instead of killing the process.
+  signal(SIGPIPE, SIG_IGN);
   StdoutConsole console;
   RunState state;
   state.console = &console;
   state.executablePath = ExecutablePath();
   state.statementDirectory = QUARNEL_STATEMENT_DIR;
-  return RunSequence(state, argc, argv);
+  const int code = RunSequence(state, argc, argv);
+  if (const int stopped = RecordedStopSignal(); stopped != 0) EndAsStoppedBy(stopped);
+  return code;
 }

@@ -11,6 +11,7 @@
 #include "app/row_line_steps.h"
 #include "app/run_state.h"
 #include "app/set_db_usr.h"
+#include "app/stop_signals.h"
 #include "app/write_file.h"
 
 namespace {
@@ -55,7 +56,11 @@ int Run(RunState& state, int argc, const char* const* argv) {
     RunStatementOnce(state);
   }
   SortRowLines(state);
-  if (WriteFile(state) != 0) return kExitDownloadFile;
+  const int written = WriteFile(state);
+  // A stop signal that came during the write ends the run without the count message;
+  // main then ends the process as stopped by it.
+  if (RecordedStopSignal() != 0) return written;
+  if (written != 0) return kExitDownloadFile;
   out.Write(std::to_string(state.RowCount) + " Saetze kopiert in Datei " + state.Zieldatei + " \n");
   return state.statementRejected ? kExitStatementRejected : kExitOk;
 }
@@ -75,5 +80,7 @@ int RunSequence(RunState& state, int argc, const char* const* argv) {
     state.console->Write(std::string("Unerwarteter Fehler: ") + error.what() + "\n");
   }
   state.console->Flush();
+  // A console that could not take the output did not stop the run, but it ends unsuccessful.
+  if (code == kExitOk && state.console->Failed()) code = kExitUnexpected;
   return code;
 }

@@ -28,12 +28,16 @@ class RowLineStore final : public LineSource {
   // Called once before the first line: full runs are sorted from then on.
   void StartSorting(const CollationSettings& settings);
   // Appends a copy of `line`.
-  void Add(std::string_view line) { lines_.Add(line); }
+  void Add(std::string_view line) {
+    record_bytes_ += RecordSize(line);
+    lines_.Add(line);
+  }
   uint64_t Count() const { return lines_.Count(); }
   // Sorts all lines; rethrows what stopped the sorting thread.
   void Sort();
   // The lines in list order: sorted after Sort.
   bool ForEachLine(const std::function<bool(std::string_view line)>& sink) override;
+  uint64_t RecordBytes() const override { return record_bytes_; }
 
  private:
   void Submit(std::span<RowLineList::Handle> run);
@@ -43,6 +47,7 @@ class RowLineStore final : public LineSource {
   size_t StopSorting();
 
   RowLineList lines_;
+  uint64_t record_bytes_ = 0;
   std::optional<CollationSettings> settings_;
   std::mutex mutex_;
   std::condition_variable wake_;

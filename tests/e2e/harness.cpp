@@ -354,7 +354,7 @@ RunningTool StartTool(const ToolTree& tree, const std::vector<std::string>& args
   if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe");
   pid_t pid = fork();
   if (pid == 0) {
-    dup2(out_pipe[1], 1);
+    dup2(options.stdout_fd ? *options.stdout_fd : out_pipe[1], 1);
     dup2(err_pipe[1], 2);
     close(out_pipe[0]);
     close(err_pipe[0]);

@@ -29,6 +29,7 @@ struct RunOptions {
   std::string cwd;                         // relative to root; default jobs/run
   std::optional<mode_t> umask;             // default: the test process's own
   std::optional<uid_t> run_as;             // this user and its group; default: root
+  std::optional<int> stdout_fd;            // the tool's standard output; default: collected
 };
 
 class ToolTree {
