@@ -2,6 +2,7 @@
 
 #include "app/exit_codes.h"
 #include "app/run_state.h"
+#include "app/sort_memory.h"
 #include "app/stop_signals.h"
 #include "app/trace.h"
 #include "download/download_file_writer.h"
@@ -35,6 +36,12 @@ int WriteFile(RunState& state) {
       case WriteResult::kWritten: break;
       case WriteResult::kStopped: return 0;
       case WriteResult::kFailed:
+        if (state.RowLines.Failure()) {
+          // A run file could not be read back: the target was left as it was.
+          ReportSpillFailure(state);
+          Trace(state, "End WriteFile\n");
+          return kExitSortSpace;
+        }
         state.console->Write("Datei konnte nicht erstellt werden:\n" + state.Zieldatei + "\n");
         Trace(state, "End WriteFile\n");
         return kExitDownloadFile;
