@@ -7,12 +7,17 @@ namespace {
 
 // Enough lines to see what the lines of a run share at their start.
 constexpr size_t kSampleSize = 1024;
+// Lines lie scattered over the blocks: asking for a line's bytes this many entries ahead
+// hides most of the wait for memory.
+constexpr size_t kPrefetchAhead = 8;
 
 }  // namespace
 
 void SortRun(RowLineList::Run& run, LineCollator& collator, const KeyAbbreviator& abbreviator) {
-  for (RowLineList::Entry& entry : run.entries) {
-    entry.key = abbreviator.Key(collator, RowLineList::View(entry.line));
+  std::vector<RowLineList::Entry>& entries = run.entries;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (i + kPrefetchAhead < entries.size()) __builtin_prefetch(entries[i + kPrefetchAhead].line);
+    entries[i].key = abbreviator.Key(collator, RowLineList::View(entries[i].line));
   }
   std::stable_sort(run.entries.begin(), run.entries.end(),
                    [&](const RowLineList::Entry& a, const RowLineList::Entry& b) {
@@ -36,6 +41,7 @@ KeyAbbreviator LearnAbbreviator(LineCollator& collator, const RowLineList::Run& 
 
 bool MemoryRunSource::Next() {
   if (next_ == entries_.size()) return false;
+  if (next_ + kPrefetchAhead < entries_.size()) __builtin_prefetch(entries_[next_ + kPrefetchAhead].line);
   key = entries_[next_].key;
   line = RowLineList::View(entries_[next_].line);
   ++next_;
