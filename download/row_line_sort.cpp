@@ -133,6 +133,7 @@ bool RowLineStore::ForEachLine(const std::function<bool(std::string_view line)>&
     std::vector<MergeSource*> heads;
     for (const std::unique_ptr<MergeSource>& source : sources) heads.push_back(source.get());
     if (heads.empty()) return true;
+    if (!settings_) throw std::logic_error("row lines merged without collation settings");
     LineCollator collator(*settings_);
     return MergeSources(heads, collator,
                         [&](uint64_t, std::string_view line) { return sink(line); });

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -250,6 +251,36 @@ TEST_F(GermanTest, SpilledAndUnspilledStoresAgreeLineForLine) {
     return collator.Compare(a, b) < 0;
   });
   EXPECT_TRUE(unbounded == expected);
+  EXPECT_TRUE(std::filesystem::is_empty(spill.path()));
+}
+
+// So many run files that they are merged into one on the way: the order holds across that
+// pass too. Every number comes twice, first with its filler in small letters, then in
+// capitals, which compare equal.
+TEST_F(GermanTest, RunFilesMergedOnTheWayKeepTheOrder) {
+  TempDir spill;
+  constexpr size_t kNumbers = 200000;
+  const std::string small(400, 'x');
+  const std::string capitals(400, 'X');
+  char number[24];
+  RowLineStore store;
+  store.StartSorting(CollationSettings::FromProcessLocale(),
+                     SortMemory{uint64_t{1} << 20, spill.path().string()});
+  for (size_t i = 0; i < 2 * kNumbers; ++i) {
+    std::snprintf(number, sizeof number, "%08zu", (i * 7919) % kNumbers);
+    ASSERT_TRUE(store.Add(number + (i < kNumbers ? small : capitals)));
+  }
+  ASSERT_TRUE(store.Sort());
+  size_t at = 0;
+  bool in_order = true;
+  EXPECT_TRUE(store.ForEachLine([&](std::string_view line) {
+    std::snprintf(number, sizeof number, "%08zu", at / 2);
+    in_order = line == number + (at % 2 == 0 ? small : capitals);
+    ++at;
+    return in_order;
+  }));
+  EXPECT_TRUE(in_order) << "line " << at - 1;
+  EXPECT_EQ(at, 2 * kNumbers);
   EXPECT_TRUE(std::filesystem::is_empty(spill.path()));
 }
 
