@@ -23,9 +23,12 @@ std::optional<uint64_t> ParseSortMemory(std::string_view text) {
   int shift = 0;
   if (digits + 1 == text.size()) {
     switch (text.back()) {
-      case 'K': case 'k': shift = 10; break;
-      case 'M': case 'm': shift = 20; break;
-      case 'G': case 'g': shift = 30; break;
+      case 'K':
+      case 'k': shift = 10; break;
+      case 'M':
+      case 'm': shift = 20; break;
+      case 'G':
+      case 'g': shift = 30; break;
       default: return std::nullopt;
     }
   } else if (digits != text.size()) {
@@ -63,7 +66,8 @@ int TakeSortMemory(RunState& state) {
       state.console->Write(
           std::string("Ungueltige Speichergrenze fuer die Sortierung: "
                       "QUARNELSTROBEX_SORT_MEMORY=") +
-          value + "\nErlaubt sind Bytes oder eine Zahl mit K, M oder G (z. B. 64M), mindestens 1M.\n");
+          value +
+          "\nErlaubt sind Bytes oder eine Zahl mit K, M oder G (z. B. 64M), mindestens 1M.\n");
       return kExitSortSpace;
     }
     budget = *parsed;

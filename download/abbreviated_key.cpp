@@ -36,9 +36,7 @@ uint64_t KeyAbbreviator::Key(LineCollator& collator, std::string_view line) cons
   collator.SortKeyStart(line, bytes, start + kDetailBytes);
   const size_t m = static_cast<size_t>(std::mismatch(start_.begin(), start_.end(), bytes).first -
                                        start_.begin());
-  uint64_t key = m == start          ? kOnStart
-                 : bytes[m] < start_[m] ? 1 + m
-                                        : kAbove + (start - m);
+  uint64_t key = m == start ? kOnStart : bytes[m] < start_[m] ? 1 + m : kAbove + (start - m);
   // Big-endian, so that the integers order like the bytes.
   for (size_t i = 0; i < kDetailBytes; ++i) key = key << 8 | bytes[m + i];
   return key;

@@ -33,8 +33,8 @@ class KeyAbbreviator {
 
 // Negative, zero or positive as line `a` sorts before, with or after line `b`; the keys
 // come from the same KeyAbbreviator.
-inline int CompareLines(LineCollator& collator, uint64_t key_a, std::string_view a,
-                        uint64_t key_b, std::string_view b) {
+inline int CompareLines(LineCollator& collator, uint64_t key_a, std::string_view a, uint64_t key_b,
+                        std::string_view b) {
   if (key_a != key_b) return key_a < key_b ? -1 : 1;
   return collator.Compare(a, b);
 }

@@ -90,8 +90,8 @@ bool RunFileReader::Next() {
   }
   size_t length = 0;
   size_t header = 0;
-  while ((header = GetLineLength(buffer_.data() + next_ + sizeof key,
-                                 end_ - next_ - sizeof key, length)) == 0) {
+  while ((header = GetLineLength(buffer_.data() + next_ + sizeof key, end_ - next_ - sizeof key,
+                                 length)) == 0) {
     if (!Fill(end_ - next_ + 1)) Fail(file_.Directory(), EIO);
   }
   if (!Fill(sizeof key + header + length)) Fail(file_.Directory(), EIO);

@@ -41,7 +41,8 @@ KeyAbbreviator LearnAbbreviator(LineCollator& collator, const RowLineList::Run& 
 
 bool MemoryRunSource::Next() {
   if (next_ == entries_.size()) return false;
-  if (next_ + kPrefetchAhead < entries_.size()) __builtin_prefetch(entries_[next_ + kPrefetchAhead].line);
+  if (next_ + kPrefetchAhead < entries_.size())
+    __builtin_prefetch(entries_[next_ + kPrefetchAhead].line);
   key = entries_[next_].key;
   line = RowLineList::View(entries_[next_].line);
   ++next_;

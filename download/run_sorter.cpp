@@ -106,11 +106,10 @@ void RunSorter::WriteBatch(RowLineList& batch, LineCollator& collator) {
   std::vector<MergeSource*> heads;
   for (MemoryRunSource& source : sources) heads.push_back(&source);
   auto file = std::make_unique<RunFile>(spill_directory_, file_buffer_size_);
-  MergeSources(heads, collator,
-               [&](uint64_t key, std::string_view line) {
-                 file->Append(key, line);
-                 return true;
-               });
+  MergeSources(heads, collator, [&](uint64_t key, std::string_view line) {
+    file->Append(key, line);
+    return true;
+  });
   file->Flush();
   files_.push_back(std::move(file));
   if (files_.size() >= kMaxRunFiles) MergeRunFiles(collator);
@@ -119,15 +118,15 @@ void RunSorter::WriteBatch(RowLineList& batch, LineCollator& collator) {
 void RunSorter::MergeRunFiles(LineCollator& collator) {
   std::vector<RunFileReader> readers;
   readers.reserve(files_.size());
-  for (const std::unique_ptr<RunFile>& file : files_) readers.emplace_back(*file, file_buffer_size_);
+  for (const std::unique_ptr<RunFile>& file : files_)
+    readers.emplace_back(*file, file_buffer_size_);
   std::vector<MergeSource*> heads;
   for (RunFileReader& reader : readers) heads.push_back(&reader);
   auto merged = std::make_unique<RunFile>(spill_directory_, file_buffer_size_);
-  MergeSources(heads, collator,
-               [&](uint64_t key, std::string_view line) {
-                 merged->Append(key, line);
-                 return true;
-               });
+  MergeSources(heads, collator, [&](uint64_t key, std::string_view line) {
+    merged->Append(key, line);
+    return true;
+  });
   merged->Flush();
   readers.clear();
   files_.clear();

@@ -168,14 +168,15 @@ RunOptions FullDirectory(const fs::path&) {
   return options;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    SortMemoryE2e, SpillFailureTest,
-    ::testing::Values(FailureCase{"MissingReplace", "1", MissingDirectory},
-                      FailureCase{"MissingAppend", "0", MissingDirectory},
-                      FailureCase{"ReadOnlyReplace", "1", ReadOnlyDirectory},
-                      FailureCase{"FullReplace", "1", FullDirectory},
-                      FailureCase{"FullAppend", "0", FullDirectory}),
-    [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(SortMemoryE2e, SpillFailureTest,
+                         ::testing::Values(FailureCase{"MissingReplace", "1", MissingDirectory},
+                                           FailureCase{"MissingAppend", "0", MissingDirectory},
+                                           FailureCase{"ReadOnlyReplace", "1", ReadOnlyDirectory},
+                                           FailureCase{"FullReplace", "1", FullDirectory},
+                                           FailureCase{"FullAppend", "0", FullDirectory}),
+                         [](const ::testing::TestParamInfo<FailureCase>& info) {
+                           return info.param.name;
+                         });
 
 // A run that needs no run file does not care whether the spill directory exists.
 TEST(SortMemoryE2eTest, SmallResultNeedsNoSpillDirectory) {

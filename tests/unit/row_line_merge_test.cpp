@@ -178,8 +178,12 @@ TEST_F(GermanTest, MergeOfSmallRuns) {
 
 TEST(RunFileTest, GivesBackEveryRecordWithItsKey) {
   TempDir dir;
-  const std::vector<std::string> lines = {"", "a", std::string(127, 'x'), std::string(128, 'y'),
-                                          std::string(100000, 'z'), std::string("\0\n\r", 3)};
+  const std::vector<std::string> lines = {"",
+                                          "a",
+                                          std::string(127, 'x'),
+                                          std::string(128, 'y'),
+                                          std::string(100000, 'z'),
+                                          std::string("\0\n\r", 3)};
   // Buffers smaller than a record, and larger than all.
   for (size_t buffer : {size_t{16}, size_t{1} << 20}) {
     SCOPED_TRACE(buffer);
@@ -233,23 +237,24 @@ std::vector<std::string> Stored(const std::vector<std::string>& lines, uint64_t 
 // order they came, whether all lines stay in memory or most go through run files.
 TEST_F(GermanTest, SpilledAndUnspilledStoresAgreeLineForLine) {
   TempDir spill;
-  const std::vector<std::string> names = {"apfel", "APFEL", "Apfel", "\xC3\xA4pfel",
+  const std::vector<std::string> names = {"apfel",        "APFEL", "Apfel", "\xC3\xA4pfel",
                                           "\xC3\x84PFEL", "birne", "BIRNE"};
   std::vector<std::string> lines;
   for (size_t i = 0; i < 150000; ++i) {
     lines.push_back("\"ID" + std::to_string(100000 + (i * 7919) % 20000) + "\",\"" +
                     names[i % names.size()] + "\"");
   }
-  const std::vector<std::string> unbounded = Stored(lines, uint64_t{1} << 30, spill.path().string());
+  const std::vector<std::string> unbounded =
+      Stored(lines, uint64_t{1} << 30, spill.path().string());
   const std::vector<std::string> spilled = Stored(lines, uint64_t{1} << 20, spill.path().string());
   ASSERT_EQ(unbounded.size(), lines.size());
   EXPECT_TRUE(unbounded == spilled);
   // Stable: of the lines that compare equal, the one that came first stands first.
   LineCollator collator(CollationSettings::FromProcessLocale());
   std::vector<std::string> expected = lines;
-  std::stable_sort(expected.begin(), expected.end(), [&](const std::string& a, const std::string& b) {
-    return collator.Compare(a, b) < 0;
-  });
+  std::stable_sort(
+      expected.begin(), expected.end(),
+      [&](const std::string& a, const std::string& b) { return collator.Compare(a, b) < 0; });
   EXPECT_TRUE(unbounded == expected);
   EXPECT_TRUE(std::filesystem::is_empty(spill.path()));
 }
@@ -298,7 +303,8 @@ TEST_F(GermanTest, SpillFailureComesOutAsAValue) {
   TempDir dir;
   const std::string missing = (dir / "fehlt").string();
   RowLineStore store;
-  store.StartSorting(CollationSettings::FromProcessLocale(), SortMemory{uint64_t{1} << 20, missing});
+  store.StartSorting(CollationSettings::FromProcessLocale(),
+                     SortMemory{uint64_t{1} << 20, missing});
   bool added = true;
   for (size_t i = 0; i < 100000 && added; ++i) added = store.Add("\"" + std::to_string(i) + "\"");
   if (added) added = store.Sort();

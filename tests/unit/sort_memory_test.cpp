@@ -3,7 +3,6 @@
 #include "app/sort_memory.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdint>
