@@ -476,7 +476,7 @@ check_output() {
   if [ "$reported" != "$n" ] || [ "$lines" != "$n" ] || [ "$crlf" != "$n" ] || [ "$nulls" != "$exp_nulls" ] || { [ "$order" != same ] && [ "$order" != – ]; }; then
     log "   check $db $n rows: reported=$reported lines=$lines crlf=$crlf null-notes=$nulls/$exp_nulls order=$order"
   fi
-  if [ "$n" = "${SIZES[0]}" ] && [ -f "$f" ]; then cp "$f" "$WORK/sample_${db}_$n.dta"; fi
+  if [ "$n" = "${SIZES[0]:-}" ] && [ -f "$f" ]; then cp "$f" "$WORK/sample_${db}_$n.dta"; fi
 }
 
 T_START=$(now)
@@ -762,10 +762,10 @@ report() {
     printf '| %s | %s | %s | %s | %s | %s (%s) | %s | %s |\n' "$cn" "$(db_label "$cdb")" "$crep" "$clines" "$ccrlf" "$cnull" "$cexp" "$corder" "$csize"
   done <"$CHECKS"
 
-  local s="$WORK/sample_sqlite_${SIZES[0]}.dta" q="$WORK/sample_pg_${SIZES[0]}.dta"
+  local s="$WORK/sample_sqlite_${SIZES[0]:-}.dta" q="$WORK/sample_pg_${SIZES[0]:-}.dta"
   if [ -s "$s" ] || [ -s "$q" ]; then
     echo
-    echo "First lines of the tool's output at ${SIZES[0]} rows (SQLite, then PostgreSQL; CR not shown):"
+    echo "First lines of the tool's output at ${SIZES[0]:-} rows (SQLite, then PostgreSQL; CR not shown):"
     echo
     echo '```'
     [ -s "$s" ] && head -n 3 "$s" | tr -d '\r'
