@@ -4,6 +4,5 @@
 
 void StdoutConsole::Write(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
 }
-
-void StdoutConsole::Flush() { std::fflush(stdout); }

@@ -9,14 +9,14 @@ class Console {
  public:
   virtual ~Console() = default;
   virtual void Write(std::string_view text) = 0;
-  virtual void Flush() {}
 };
 
-// Writes to standard output.
+// Writes to standard output, each text at once: nothing waits in a buffer while a driver
+// runs, so the report of a driver's fault, which bypasses the buffers, comes after
+// everything printed before it.
 class StdoutConsole final : public Console {
  public:
   void Write(std::string_view text) override;
-  void Flush() override;
 };
 
 // Collects everything written, for tests.

@@ -7,8 +7,11 @@
 #include <climits>
 #include <clocale>
 
+#include "app/database_error_block.h"
+#include "app/exit_codes.h"
 #include "app/run_sequence.h"
 #include "app/run_state.h"
+#include "query/driver_fault.h"
 
 namespace {
 
@@ -25,6 +28,8 @@ int main(int argc, char** argv) {
   // A file size limit then makes the write fail, which the writer reports, instead of
   // killing the process in the middle of the download file.
   signal(SIGXFSZ, SIG_IGN);
+  // A driver that crashes ends the run as a database error.
+  InstallDriverFaultHandler(DriverFaultBlock(), kExitDatabaseError);
   StdoutConsole console;
   RunState state;
   state.console = &console;

@@ -74,6 +74,5 @@ int RunSequence(RunState& state, int argc, const char* const* argv) {
   } catch (const std::exception& error) {
     state.console->Write(std::string("Unerwarteter Fehler: ") + error.what() + "\n");
   }
-  state.console->Flush();
   return code;
 }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <iostream>
+#include <map>
 #include <stdexcept>
 #include <thread>
 
@@ -23,19 +24,27 @@ using namespace std::chrono_literals;
 constexpr int kRounds = 5;
 constexpr int kRuns = 8;
 constexpr auto kStartGap = 80ms;
-// After the last start: the first run is then well inside its result, the last has just
-// begun.
-constexpr auto kShutdownDelay = 200ms;
+// Every run is past its first 20,000 rows when the server goes away, unless it takes
+// longer than this to get there.
+constexpr int kRowsFetchedPauses = 4;
+constexpr auto kLongestWaitForRows = 30s;
 
-// 250,000 rows; every 5000th pauses the server for 20 ms, so that a run needs a second at
-// least however fast the machine, and the last row never comes: no run can finish before
-// the server goes away.
+// 250,000 rows; every 5000th pauses the server for 20 ms and counts in the run's own
+// sequence, so that a run needs a second at least however fast the machine and shows how
+// far it got. The last row never comes: no run can finish before the server goes away.
 const std::string kSql001 =
-    "SELECT nr, bezeichnung, preis, datum, code, CASE WHEN nr % 5000 = 0 THEN (SELECT '' FROM"
-    " pg_sleep(0.02)) END AS pause FROM artikel";
-const std::string kSql002 = "UNION ALL SELECT 0, '', 0, NULL, '', (SELECT '' FROM pg_sleep(600))";
-// The statement text as the messages show it: the values joined, each after a blank.
-const std::string kStatement = " " + kSql001 + " " + kSql002 + " \r\n";
+    "SELECT nr, bezeichnung, preis, datum, code, CASE WHEN nr % 5000 = 0 THEN"
+    " pg_sleep(0.02)::text || nextval('fortschritt_$parm01') END AS fortschritt FROM artikel";
+const std::string kSql002 = "UNION ALL SELECT 0, '', 0, NULL, '', pg_sleep(600)::text";
+
+std::string Terminal(int run) { return std::string(1, 'T').append(std::to_string(run)); }
+// The statement text of a run as the messages show it: the values joined, each after a
+// blank, with the terminal's name in place of $parm01.
+std::string Statement(int run) {
+  std::string sql001 = kSql001;
+  sql001.replace(sql001.find("$parm01"), 7, Terminal(run));
+  return " " + sql001 + " " + kSql002 + " \r\n";
+}
 const std::string kOld = "\"alt\"\r\n\"bleibt\"\r\n";
 const std::string kFaultLinePrefix = "Der ODBC-Treiber ist mit Signal ";
 
@@ -88,12 +97,11 @@ std::string Target(int run) { return "out" + std::to_string(run) + ".dta"; }
 bool HasOldFile(int run) { return run % 4 >= 2; }
 const char* Flag(int run) { return run % 2 == 0 ? "1" : "0"; }
 
-// How one run ended; a failed expectation names the run and shows what it printed.
-enum class Ending { kDatabaseError, kDriverFault, kRefusedStatement };
-
-Ending CheckEnding(int run, const RunResult& r) {
-  const std::string where = "run " + std::to_string(run) + ", exit " +
-                            std::to_string(r.exit_code) + ", output:\n" + r.out;
+// How one run ended, for the tally of the round; a failed expectation names the run and
+// shows what it printed.
+std::string CheckEnding(int run, const RunResult& r) {
+  const std::string where = "run " + std::to_string(run) + ", exit " + std::to_string(r.exit_code) +
+                            ", output:\n" + r.out;
   // The driver's client library prints the server's farewell to a session that was still
   // logging in; no text of the tool goes there.
   std::string err = r.err;
@@ -104,15 +112,18 @@ Ending CheckEnding(int run, const RunResult& r) {
   EXPECT_EQ(err, "") << where;
   if (r.exit_code == 8) {
     EXPECT_EQ(MaskDriverText(r.out),
-              "Exception bei Datenbank Open\n" + kStatement +
-                  "<Treiber>\n\nException bei Datenbank FindFirst\n" + kStatement +
+              "Exception bei Datenbank Open\n" + Statement(run) +
+                  "<Treiber>\n\nException bei Datenbank FindFirst\n" + Statement(run) +
                   "Qry1: Operation bei geschlossener Datenmenge nicht ausführbar\n\n0 Saetze "
                   "kopiert in Datei " +
                   Target(run) + " \n")
         << where;
-    return Ending::kRefusedStatement;
+    return "refused at Open";
   }
-  EXPECT_EQ(r.exit_code, 4) << where;
+  if (r.exit_code != 4) {
+    ADD_FAILURE() << where;
+    return "unexpected";
+  }
   const std::string head = "Exception bei Datenbank ";
   const size_t line_end = r.out.find('\n');
   const std::string operation =
@@ -120,14 +131,28 @@ Ending CheckEnding(int run, const RunResult& r) {
   EXPECT_TRUE(operation == "Prepare" || operation == "Open" || operation == "FindNext" ||
               operation == "Field")
       << where;
-  EXPECT_EQ(MaskDriverText(r.out), head + operation + "\n" + kStatement + "<Treiber>\n\n")
+  EXPECT_EQ(MaskDriverText(r.out), head + operation + "\n" + Statement(run) + "<Treiber>\n\n")
       << where;
   const size_t fault = r.out.find("\r\n" + kFaultLinePrefix);
-  if (fault == std::string::npos) return Ending::kDatabaseError;
-  EXPECT_EQ(r.out.substr(fault + 2),
-            kFaultLinePrefix + "SIGSEGV abgebrochen\n\n")
-      << where;
-  return Ending::kDriverFault;
+  if (fault == std::string::npos) return "database error at " + operation;
+  EXPECT_EQ(r.out.substr(fault + 2), kFaultLinePrefix + "SIGSEGV abgebrochen\n\n") << where;
+  return "driver fault at " + operation;
+}
+
+// Waits until every run has fetched its first rows, or for the longest wait.
+void WaitForRows(const PgServer& pg) {
+  const std::string count =
+      "SELECT count(*) FROM pg_sequences WHERE sequencename LIKE 'fortschritt%' AND "
+      "last_value >= " +
+      std::to_string(kRowsFetchedPauses) + ";";
+  const auto give_up = std::chrono::steady_clock::now() + kLongestWaitForRows;
+  while (pg.Query(count) != std::to_string(kRuns) + "\n") {
+    if (std::chrono::steady_clock::now() > give_up) {
+      std::cout << "not every run had its first rows\n";
+      return;
+    }
+    std::this_thread::sleep_for(20ms);
+  }
 }
 
 struct LossCase {
@@ -163,20 +188,23 @@ TEST_P(ServerLossTest, EveryRunEndsAsADatabaseErrorAndLeavesEveryFileAsItWas) {
         names.push_back(Target(run));
       }
     }
+    std::string sequences;
+    for (int run = 0; run < kRuns; ++run) {
+      sequences += "CREATE SEQUENCE fortschritt_" + Terminal(run) + ";";
+    }
+    ASSERT_EQ(pg.Exec(sequences), 0);
     std::vector<RunningTool> runs;
     for (int run = 0; run < kRuns; ++run) {
       if (run > 0) std::this_thread::sleep_for(kStartGap);
-      runs.push_back(StartTool(tree, {"EXPORT", "T1", Target(run), Flag(run)}, options));
+      runs.push_back(StartTool(tree, {"EXPORT", Terminal(run), Target(run), Flag(run)}, options));
     }
-    std::this_thread::sleep_for(kShutdownDelay);
+    WaitForRows(pg);
     server.FastShutdown();
-    int endings[3] = {};
-    for (int run = 0; run < kRuns; ++run) {
-      ++endings[static_cast<int>(CheckEnding(run, runs[run].Wait()))];
-    }
-    std::cout << GetParam().name << " round " << round << ": " << endings[0]
-              << " database errors, " << endings[1] << " driver faults, " << endings[2]
-              << " refused statements\n";
+    std::map<std::string, int> endings;
+    for (int run = 0; run < kRuns; ++run) ++endings[CheckEnding(run, runs[run].Wait())];
+    std::cout << GetParam().name << " round " << round << ":";
+    for (const auto& [ending, count] : endings) std::cout << " " << count << " " << ending << ";";
+    std::cout << "\n";
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(tree.work())) {
       left.push_back(entry.path().filename().string());
@@ -187,6 +215,10 @@ TEST_P(ServerLossTest, EveryRunEndsAsADatabaseErrorAndLeavesEveryFileAsItWas) {
     EXPECT_TRUE(fs::is_empty(temporary));
     server.StartAgain();
     if (HasFatalFailure()) return;
+    std::string drop;
+    for (int run = 0; run < kRuns; ++run)
+      drop += "DROP SEQUENCE fortschritt_" + Terminal(run) + ";";
+    ASSERT_EQ(pg.Exec(drop), 0);
   }
 }
 
