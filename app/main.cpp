@@ -7,9 +7,12 @@
 #include <climits>
 #include <clocale>
 
+#include "app/database_error_block.h"
+#include "app/exit_codes.h"
 #include "app/run_sequence.h"
 #include "app/run_state.h"
 #include "app/stop_signals.h"
+#include "query/driver_fault.h"
 
 namespace {
 
@@ -29,6 +32,8 @@ int main(int argc, char** argv) {
   // A console or FIFO whose reader has gone then fails the write, which the run reports,
   // instead of killing the process.
   signal(SIGPIPE, SIG_IGN);
+  // A driver that crashes ends the run as a database error.
+  InstallDriverFaultHandler(DriverFaultBlock(), kExitDatabaseError);
   StdoutConsole console;
   RunState state;
   state.console = &console;

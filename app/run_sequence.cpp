@@ -83,7 +83,6 @@ int RunSequence(RunState& state, int argc, const char* const* argv) {
   } catch (const std::exception& error) {
     state.console->Write(std::string("Unerwarteter Fehler: ") + error.what() + "\n");
   }
-  state.console->Flush();
   // A console that could not take the output did not stop the run, but it ends unsuccessful.
   if (code == kExitOk && state.console->Failed()) code = kExitUnexpected;
   return code;

@@ -17,7 +17,6 @@ class RunWriteControl final : public WriteControl {
   bool StopRequested() const override { return RecordedStopSignal() != 0; }
   void Waiting() override {
     Trace(state_, "Warte auf die Zieldatei, die ein anderer Lauf schreibt\n");
-    state_.console->Flush();
   }
 
  private:
