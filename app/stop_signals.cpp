@@ -1,5 +1,6 @@
 #include "app/stop_signals.h"
 
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -13,14 +14,20 @@ constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP};
 std::atomic<int> recorded{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
+// The thread that writes the download file. A signal that another thread (the sort's)
+// takes is passed on to it, so that a write waiting there for a reader is interrupted.
+pthread_t writer_thread;
+
 extern "C" void Record(int signal) {
   int none = 0;
-  recorded.compare_exchange_strong(none, signal);
+  const bool first = recorded.compare_exchange_strong(none, signal);
+  if (first && !pthread_equal(pthread_self(), writer_thread)) pthread_kill(writer_thread, signal);
 }
 
 }  // namespace
 
 void RecordStopSignals() {
+  writer_thread = pthread_self();
   struct sigaction action {};
   action.sa_handler = Record;
   sigemptyset(&action.sa_mask);

@@ -6,8 +6,9 @@
 // the writer then undoes its work before the commit or finishes it after, and main ends
 // the process as stopped by the recorded signal, so that the scheduler sees it.
 
-// From now on the stop signals are recorded instead of ending the process. They interrupt
-// a waiting system call (no SA_RESTART), so a write that waits for a reader sees them.
+// From now on the stop signals are recorded instead of ending the process. Called on the
+// thread that writes the download file: they interrupt its waiting system call (no
+// SA_RESTART), so a write that waits for a reader sees them.
 void RecordStopSignals();
 
 // The stop signal recorded since, or 0.

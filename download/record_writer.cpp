@@ -21,6 +21,8 @@ WriteResult WriteAll(int fd, const char* data, size_t size, const WriteControl* 
     }
     data += n;
     size -= static_cast<size_t>(n);
+    // A signal ends a write that waits for a reader after its first bytes, without EINTR.
+    if (size > 0 && control != nullptr && control->StopRequested()) return WriteResult::kStopped;
   }
   return WriteResult::kWritten;
 }

@@ -238,6 +238,30 @@ TEST(DownloadSafetyPipeE2eTest, FifoTargetWhoseReaderQuitsIsAWriteFailure) {
   }
 }
 
+// A FIFO whose reader stops reading but keeps it open: the write waits, and a stop signal
+// ends that wait and the run, as stopped by it.
+TEST(DownloadSafetyPipeE2eTest, StopSignalEndsAWriteThatWaitsForItsReader) {
+  TaggedTree t;
+  const fs::path fifo = t.tree.work() / "out.dta";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  for (const char* flag : {"1", "0"}) {
+    SCOPED_TRACE(flag);
+    RunningTool tool = StartTool(t.tree, {"TAG", "A", "out.dta", flag});
+    const int fd = open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    char bytes[4096];
+    // The first bytes show that the tool writes; then nobody reads.
+    const bool writing = read(fd, bytes, sizeof bytes) > 0;
+    ASSERT_EQ(kill(tool.pid(), SIGTERM), 0);
+    RunResult r = tool.Wait();
+    close(fd);
+    ASSERT_TRUE(writing);
+    EXPECT_EQ(r.exit_code, 128 + SIGTERM);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+  }
+}
+
 enum class Console { kClosedPipe, kClosedAfterFirstLine, kFullDisk };
 
 struct ConsoleCase {
