@@ -9,14 +9,17 @@ class Console {
  public:
   virtual ~Console() = default;
   virtual void Write(std::string_view text) = 0;
-  virtual void Flush() {}
+  // Whether some output could not be written (a closed pipe, a full disk).
+  virtual bool Failed() const { return false; }
 };
 
-// Writes to standard output.
+// Writes to standard output, each text at once: nothing waits in a buffer while a driver
+// runs, so the report of a driver's fault, which bypasses the buffers, comes after
+// everything printed before it.
 class StdoutConsole final : public Console {
  public:
   void Write(std::string_view text) override;
-  void Flush() override;
+  bool Failed() const override;
 };
 
 // Collects everything written, for tests.

@@ -5,5 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "query/driver_fault.h"
+
 std::string DatabaseErrorBlock(std::string_view operation, std::string_view statement_text,
                                std::string_view message);
+
+// The same block for a fault of the ODBC driver, in the parts that the fault handler puts
+// around the operation and the statement text: its message says that the driver failed
+// with the signal.
+DriverFaultReport DriverFaultBlock();

@@ -11,5 +11,7 @@ enum ExitCode : int {
   kExitDownloadFile = 6,
   kExitUnexpected = 7,
   kExitStatementRejected = 8,
+  // The sort's temporary space (TMPDIR) or its memory setting is unusable.
+  kExitSortSpace = 9,
   kExitConvertedFileMissing = 99,
 };

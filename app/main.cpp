@@ -7,8 +7,12 @@
 #include <climits>
 #include <clocale>
 
+#include "app/database_error_block.h"
+#include "app/exit_codes.h"
 #include "app/run_sequence.h"
 #include "app/run_state.h"
+#include "app/stop_signals.h"
+#include "query/driver_fault.h"
 
 namespace {
 
@@ -25,10 +29,17 @@ int main(int argc, char** argv) {
   // A file size limit then makes the write fail, which the writer reports, instead of
   // killing the process in the middle of the download file.
   signal(SIGXFSZ, SIG_IGN);
+  // A console or FIFO whose reader has gone then fails the write, which the run reports,
+  // instead of killing the process.
+  signal(SIGPIPE, SIG_IGN);
+  // A driver that crashes ends the run as a database error.
+  InstallDriverFaultHandler(DriverFaultBlock(), kExitDatabaseError);
   StdoutConsole console;
   RunState state;
   state.console = &console;
   state.executablePath = ExecutablePath();
   state.statementDirectory = QUARNEL_STATEMENT_DIR;
-  return RunSequence(state, argc, argv);
+  const int code = RunSequence(state, argc, argv);
+  if (const int stopped = RecordedStopSignal(); stopped != 0) EndAsStoppedBy(stopped);
+  return code;
 }

@@ -1,6 +1,7 @@
 #include "app/row_line_steps.h"
 
 #include "app/run_state.h"
+#include "app/sort_memory.h"
 #include "download/row_line.h"
 
 void BuildRowLine(RunState& state) {
@@ -10,6 +11,8 @@ void BuildRowLine(RunState& state) {
   FinishRowLine(state.RowLine);
 }
 
-void AddRowLine(RunState& state) { state.RowLines.Add(state.RowLine); }
+int AddRowLine(RunState& state) {
+  return state.RowLines.Add(state.RowLine) ? 0 : ReportSpillFailure(state);
+}
 
-void SortRowLines(RunState& state) { state.RowLines.Sort(); }
+int SortRowLines(RunState& state) { return state.RowLines.Sort() ? 0 : ReportSpillFailure(state); }

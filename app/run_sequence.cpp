@@ -11,21 +11,25 @@
 #include "app/row_line_steps.h"
 #include "app/run_state.h"
 #include "app/set_db_usr.h"
+#include "app/sort_memory.h"
+#include "app/stop_signals.h"
 #include "app/write_file.h"
 
 namespace {
 
-void RunStatementOnce(RunState& state) {
+// 0, or the exit code when the sort's temporary space failed.
+int RunStatementOnce(RunState& state) {
   Console& out = *state.console;
   state.StepResult = ReadFirst(state, state.Terminalname);
   if (state.DebugTrace) out.Write("Str ReadNext Schleife\n");
   while (state.StepResult == kRowFound) {
     BuildRowLine(state);
-    AddRowLine(state);
+    if (int code = AddRowLine(state); code != 0) return code;
     ++state.RowCount;
     state.StepResult = ReadNext(state);
   }
   if (state.DebugTrace) out.Write("End ReadNext Schleife\n");
+  return 0;
 }
 
 int Run(RunState& state, int argc, const char* const* argv) {
@@ -36,6 +40,7 @@ int Run(RunState& state, int argc, const char* const* argv) {
   if (state.DebugTrace) out.Write("Parameter empfangen\n");
   if ((state.StepResult = SetDbUsr(state)) != 0) return state.StepResult;
   if ((state.StepResult = CheckParm(state)) != 0) return state.StepResult;
+  if ((state.StepResult = TakeSortMemory(state)) != 0) return state.StepResult;
   state.StepResult = GetFirValues(state);
   if ((state.StepResult = GetIniValues(state, state.Sektionsname)) != 0) {
     out.Write("Keine SQL-Anweisung in Sektion '" + state.Sektionsname + "' der Datei " +
@@ -45,17 +50,21 @@ int Run(RunState& state, int argc, const char* const* argv) {
   state.TempSqlStatement = state.SqlStatement;
   SetParm02(state);
   state.RowCount = 0;
-  state.RowLines.StartSorting(CollationSettings::FromProcessLocale());
+  state.RowLines.StartSorting(CollationSettings::FromProcessLocale(), state.sortMemory);
   if (state.Parm02Used) {
     for (int run = 1; run <= state.FirCount; ++run) {
-      RunStatementOnce(state);
+      if (int code = RunStatementOnce(state); code != 0) return code;
       SetParm02(state);
     }
-  } else {
-    RunStatementOnce(state);
+  } else if (int code = RunStatementOnce(state); code != 0) {
+    return code;
   }
-  SortRowLines(state);
-  if (WriteFile(state) != 0) return kExitDownloadFile;
+  if (int code = SortRowLines(state); code != 0) return code;
+  const int written = WriteFile(state);
+  // A stop signal that came during the write ends the run without the count message;
+  // main then ends the process as stopped by it.
+  if (RecordedStopSignal() != 0) return written;
+  if (written != 0) return written;
   out.Write(std::to_string(state.RowCount) + " Saetze kopiert in Datei " + state.Zieldatei + " \n");
   return state.statementRejected ? kExitStatementRejected : kExitOk;
 }
@@ -74,6 +83,7 @@ int RunSequence(RunState& state, int argc, const char* const* argv) {
   } catch (const std::exception& error) {
     state.console->Write(std::string("Unerwarteter Fehler: ") + error.what() + "\n");
   }
-  state.console->Flush();
+  // A console that could not take the output did not stop the run, but it ends unsuccessful.
+  if (code == kExitOk && state.console->Failed()) code = kExitUnexpected;
   return code;
 }

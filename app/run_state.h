@@ -36,8 +36,9 @@ struct RunState {
   bool Parm02Used = false;
 
   std::string RowLine;
-  // The lines of all statement runs, with their sort.
+  // The lines of all statement runs, with their sort, and the memory it may take.
   RowLineStore RowLines;
+  SortMemory sortMemory;
   int64_t RowCount = 0;
   int32_t StepResult = 0;
   // Whether the database refused a statement run at its open or first row; the run goes

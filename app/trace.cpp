@@ -15,6 +15,5 @@ void Trace(RunState& state, std::string_view line) {
 void TraceAndPause(RunState& state, std::string_view line) {
   if (!state.DebugTrace) return;
   state.console->Write(line);
-  state.console->Flush();
   state.pause(kTracePause);
 }

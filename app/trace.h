@@ -8,6 +8,6 @@ struct RunState;
 // Prints `line` when tracing.
 void Trace(RunState& state, std::string_view line);
 
-// Prints `line` when tracing, flushed at once, and pauses 100 ms after it, as the query
-// runner's trace lines do.
+// Prints `line` when tracing and pauses 100 ms after it, as the query runner's trace lines
+// do.
 void TraceAndPause(RunState& state, std::string_view line);

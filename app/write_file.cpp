@@ -2,19 +2,50 @@
 
 #include "app/exit_codes.h"
 #include "app/run_state.h"
+#include "app/sort_memory.h"
+#include "app/stop_signals.h"
 #include "app/trace.h"
 #include "download/download_file_writer.h"
 
+namespace {
+
+// The writer's link to the run: a recorded stop signal stops the write, and waiting for
+// another run shows in the trace.
+class RunWriteControl final : public WriteControl {
+ public:
+  explicit RunWriteControl(RunState& state) : state_(state) {}
+  bool StopRequested() const override { return RecordedStopSignal() != 0; }
+  void Waiting() override {
+    Trace(state_, "Warte auf die Zieldatei, die ein anderer Lauf schreibt\n");
+  }
+
+ private:
+  RunState& state_;
+};
+
+}  // namespace
+
 int WriteFile(RunState& state) {
   Trace(state, "Str WriteFile\n");
-  int result = 0;
   if (state.RowLines.Count() > 0) {
+    RecordStopSignals();
     const WriteMode mode = state.ReplaceFlag == "1" ? WriteMode::kReplace : WriteMode::kAppend;
-    if (!WriteDownloadFile(state.Zieldatei, mode, state.RowLines)) {
-      state.console->Write("Datei konnte nicht erstellt werden:\n" + state.Zieldatei + "\n");
-      result = kExitDownloadFile;
+    RunWriteControl control(state);
+    switch (WriteDownloadFile(state.Zieldatei, mode, state.RowLines, control)) {
+      case WriteResult::kWritten: break;
+      case WriteResult::kStopped: return 0;
+      case WriteResult::kFailed:
+        if (state.RowLines.Failure()) {
+          // A run file could not be read back: the target was left as it was.
+          ReportSpillFailure(state);
+          Trace(state, "End WriteFile\n");
+          return kExitSortSpace;
+        }
+        state.console->Write("Datei konnte nicht erstellt werden:\n" + state.Zieldatei + "\n");
+        Trace(state, "End WriteFile\n");
+        return kExitDownloadFile;
     }
   }
   Trace(state, "End WriteFile\n");
-  return result;
+  return 0;
 }

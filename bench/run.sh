@@ -5,6 +5,7 @@
 #   bench/run.sh                 10^4, 10^5 and 10^6 rows, 11 / 7 / 5 timed runs
 #   bench/run.sh --quick         10^4 and 10^5 rows, 3 timed runs each
 #   bench/run.sh --rows 100000   only the given sizes (comma-separated list)
+#   bench/run.sh --scale         also the scale run: 10^7 rows, with and without a 64 MiB sort budget
 #   bench/run.sh --help          all options
 #
 # Progress goes to stderr, the result table to stdout (and to --out FILE if given).
@@ -21,6 +22,7 @@ RUN_LOCALE=de_DE.UTF-8
 SIZES=(10000 100000 1000000)
 RUNS=""
 QUICK=0
+SCALE_ONLY=0
 KEEP=0
 INSTALL=1
 EXE=""
@@ -32,6 +34,9 @@ DB_USER=bench
 DB_PASS=secret
 QUERY="SELECT id, name, qty, price, day, note FROM t"
 TRACE_PAUSE=0.9
+SCALE_ROWS=""
+SCALE_RUNS=1
+SCALE_MEMORY=64M
 
 usage() {
   cat <<EOF
@@ -45,6 +50,10 @@ usage: ${0##*/} [options]
   --timeout SEC      limit for a single measured command (default $TIMEOUT)
   --no-install       do not install missing packages
   --keep             keep the temporary work directory
+  --scale[=N]        also the scale run at N rows (default 10000000): the tool without and
+                     with QUARNELSTROBEX_SORT_MEMORY=$SCALE_MEMORY, and the fetch alone
+  --scale-runs N     timed runs of the scale run (default $SCALE_RUNS)
+  --scale-only       only the scale run
 EOF
 }
 
@@ -65,6 +74,11 @@ while [ $# -gt 0 ]; do
     --timeout=*) TIMEOUT=${1#*=} ;;
     --no-install) INSTALL=0 ;;
     --keep) KEEP=1 ;;
+    --scale) SCALE_ROWS=10000000 ;;
+    --scale=*) SCALE_ROWS=${1#*=} ;;
+    --scale-runs) [ $# -ge 2 ] || { usage >&2; exit 2; }; SCALE_RUNS=$2; shift ;;
+    --scale-runs=*) SCALE_RUNS=${1#*=} ;;
+    --scale-only) SCALE_ONLY=1; [ -n "$SCALE_ROWS" ] || SCALE_ROWS=10000000 ;;
     -h|--help) usage; exit 0 ;;
     *) echo "unknown option: $1" >&2; usage >&2; exit 2 ;;
   esac
@@ -75,8 +89,11 @@ for n in "${SIZES[@]}"; do
   [[ $n =~ ^[1-9][0-9]*$ ]] || { echo "bad row count: $n" >&2; exit 2; }
 done
 [ -z "$RUNS" ] || [[ $RUNS =~ ^[1-9][0-9]*$ ]] || { echo "bad run count: $RUNS" >&2; exit 2; }
+[ -z "$SCALE_ROWS" ] || [[ $SCALE_ROWS =~ ^[1-9][0-9]*$ ]] || { echo "bad scale row count: $SCALE_ROWS" >&2; exit 2; }
+[[ $SCALE_RUNS =~ ^[1-9][0-9]*$ ]] || { echo "bad scale run count: $SCALE_RUNS" >&2; exit 2; }
+[ "$SCALE_ONLY" = 0 ] || SIZES=()
 # Sizes ascending, without repeats, so the growth table compares neighbours.
-mapfile -t SIZES < <(printf '%s\n' "${SIZES[@]}" | sort -n -u)
+[ "${#SIZES[@]}" -eq 0 ] || mapfile -t SIZES < <(printf '%s\n' "${SIZES[@]}" | sort -n -u)
 
 log() { printf '%s\n' "$*" >&2; }
 die() { log "error: $*"; exit 1; }
@@ -149,13 +166,16 @@ if [ -z "$EXE" ]; then
   log "== building the tool (Release) in $BUILD_DIR"
   mkdir -p "$BUILD_DIR"
   if ! { cmake -S "$REPO_DIR" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF &&
-         cmake --build "$BUILD_DIR" -j"$(nproc)"; } >"$BUILD_DIR/bench-build.log" 2>&1; then
+         cmake --build "$BUILD_DIR" -j"$(nproc)" --target quarnelstrobex fetch_alone; } >"$BUILD_DIR/bench-build.log" 2>&1; then
     tail -n 40 "$BUILD_DIR/bench-build.log" >&2
     die "build failed (log: $BUILD_DIR/bench-build.log)"
   fi
   EXE="$BUILD_DIR/QUARNELSTROBEX.EXE"
 fi
 [ -x "$EXE" ] || die "executable not found: $EXE"
+# The fetch alone lies beside the tool; with --exe FILE it is measured when it is there.
+FETCH=$(dirname "$EXE")/fetch_alone
+[ -x "$FETCH" ] || { log "   no fetch_alone beside $EXE: the fetch-alone rows stay empty"; FETCH=""; }
 EXE=$(cd "$(dirname "$EXE")" && pwd)/$(basename "$EXE")
 
 # ---------------------------------------------------------------- work directory, cleanup
@@ -197,7 +217,7 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 
 chmod 755 "$WORK"
-mkdir -p "$WORK/bin" "$WORK/db" "$WORK/odbc" "$WORK/case" "$WORK/pg"
+mkdir -p "$WORK/bin" "$WORK/db" "$WORK/odbc" "$WORK/case" "$WORK/pg" "$WORK/spill"
 RESULTS="$WORK/results.tsv"   # size db prog rep wall cpu rss rc
 CHECKS="$WORK/checks.tsv"
 : >"$RESULTS"
@@ -378,9 +398,12 @@ measure() {
   [ -n "$M_RSS" ] || M_RSS=0
 }
 
-PROGS=(tool_sqlite sqlite3 isql_sqlite tool_pg psql isql_pg)
+PROGS=(tool_sqlite fetch_sqlite sqlite3 isql_sqlite tool_pg fetch_pg psql isql_pg)
+SCALE_PROGS=(tool_sqlite tool64_sqlite fetch_sqlite tool_pg tool64_pg fetch_pg)
 
 prog_db() { case "$1" in *pg|psql) echo pg ;; *) echo sqlite ;; esac; }
+# The fastest pipeline of a database, the one the goals compare with.
+fast_pipe() { [ "$1" = pg ] && echo psql || echo sqlite3; }
 
 # run_prog PROG N [EXTRA-TOOL-ARG] : one run of a program on the table of N rows, output in its case dir.
 run_prog() {
@@ -389,6 +412,12 @@ run_prog() {
   db=$(prog_db "$prog")
   dir=$WORK/case/${db}_$n/run/dl
   case "$prog" in
+    fetch_*)
+      if [ -z "$FETCH" ]; then M_RC=0 M_WALL=nan M_CPU=nan M_RSS=0; return; fi
+      measure "$dir" "$prog" "$FETCH" "bench_${db}_$n" "$DB_USER" "$DB_PASS" "$QUERY" ;;
+    tool64_*)
+      measure "$dir" "$prog" env QUARNELSTROBEX_SORT_MEMORY="$SCALE_MEMORY" TMPDIR="$WORK/spill" \
+        "$BIN" EXPORT TERM01 out.dta 1 ;;
     tool_*)
       if [ -n "$extra" ]; then
         measure "$dir" "$prog" "$BIN" EXPORT TERM01 out.dta 1 "$extra"
@@ -412,6 +441,12 @@ run_prog() {
   fi
 }
 
+# record N PROG REP : one timed run into the results.
+record() {
+  [ "$M_WALL" != nan ] || return 0
+  printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$1" "$(prog_db "$2")" "$2" "$3" "$M_WALL" "$M_CPU" "$M_RSS" "$M_RC" >>"$RESULTS"
+}
+
 first_field() { cut -d, -f1 "$1" | tr -d "\"'\r"; }
 
 # Compares the tool's warm-up output with the expected row count and with a pipeline's line order.
@@ -426,7 +461,9 @@ check_output() {
     crlf=$(grep -c $'\r$' "$f" || true)
     nulls=$(grep -c ',""'$'\r''$' "$f" || true)
     size=$(stat -c %s "$f")
-    if [ -f "$dir/$ref" ] && cmp -s <(first_field "$f") <(first_field "$dir/$ref"); then
+    if [ "$ref" = none ]; then
+      order=–
+    elif [ -f "$dir/$ref" ] && cmp -s <(first_field "$f") <(first_field "$dir/$ref"); then
       order=same
     else
       order=DIFFERENT
@@ -436,15 +473,15 @@ check_output() {
   fi
   exp_nulls=$(( (n + 2) / 3 ))
   printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$n" "$db" "$reported" "$lines" "$crlf" "$nulls" "$exp_nulls" "$order" "$size" >>"$CHECKS"
-  if [ "$reported" != "$n" ] || [ "$lines" != "$n" ] || [ "$crlf" != "$n" ] || [ "$nulls" != "$exp_nulls" ] || [ "$order" != same ]; then
+  if [ "$reported" != "$n" ] || [ "$lines" != "$n" ] || [ "$crlf" != "$n" ] || [ "$nulls" != "$exp_nulls" ] || { [ "$order" != same ] && [ "$order" != – ]; }; then
     log "   check $db $n rows: reported=$reported lines=$lines crlf=$crlf null-notes=$nulls/$exp_nulls order=$order"
   fi
-  if [ "$n" = "${SIZES[0]}" ] && [ -f "$f" ]; then cp "$f" "$WORK/sample_${db}_$n.dta"; fi
+  if [ "$n" = "${SIZES[0]:-}" ] && [ -f "$f" ]; then cp "$f" "$WORK/sample_${db}_$n.dta"; fi
 }
 
 T_START=$(now)
 LOAD_START=$(cut -d' ' -f1-3 /proc/loadavg)
-TRACE_SIZE=${SIZES[0]}
+TRACE_SIZE=${SIZES[0]:-}
 TRACE_LINES=()
 
 for n in "${SIZES[@]}"; do
@@ -474,8 +511,8 @@ for n in "${SIZES[@]}"; do
     line="   run $r/$runs:"
     for p in "${PROGS[@]}"; do
       run_prog "$p" "$n"
-      printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$n" "$(prog_db "$p")" "$p" "$r" "$M_WALL" "$M_CPU" "$M_RSS" "$M_RC" >>"$RESULTS"
-      line+=$(printf ' %s %.3f' "$p" "$M_WALL")
+      record "$n" "$p" "$r"
+      line+=$(printf ' %s %s' "$p" "$M_WALL")
     done
     log "$line"
   done
@@ -491,6 +528,48 @@ for n in "${SIZES[@]}"; do
   # The outputs of a size are not needed any more; keep the disk use small.
   rm -f "$WORK/case/sqlite_$n/run/dl/"out* "$WORK/case/pg_$n/run/dl/"out*
 done
+
+# The scale run: the tool with the default budget (every line in memory) and with a small
+# one (sorted runs spill to run files), and the fetch alone, at one large size.
+SCALE_SIZES=()
+declare -A SCALE_SAME=()
+if [ -n "$SCALE_ROWS" ]; then
+  n=$SCALE_ROWS
+  SCALE_SIZES=("$n")
+  width=${#n}; [ "$width" -ge 7 ] || width=7
+  log "== scale run, $n rows: generating"
+  if [ ! -f "$WORK/db/bench_$n.sqlite" ]; then
+    generate_sqlite "$n" "$WORK/db/bench_$n.sqlite" "$width"
+    generate_pg "$n" "bench_$n" "$width"
+    add_dsns "$n"
+    make_case_dir sqlite "$n" SQLITE >/dev/null
+    make_case_dir pg "$n" POSTGRES >/dev/null
+  fi
+  log "== scale run, $n rows: $SCALE_RUNS timed runs, no warm-up"
+  for ((r = 1; r <= SCALE_RUNS; r++)); do
+    line="   run $r/$SCALE_RUNS:"
+    for p in "${SCALE_PROGS[@]}"; do
+      run_prog "$p" "$n"
+      record "$n" "scale_$p" "$r"
+      line+=$(printf ' %s %s s %s KiB' "$p" "$M_WALL" "$M_RSS")
+      [ -z "$(ls -A "$WORK/spill")" ] || log "   run files left in $WORK/spill after $p"
+      dir=$WORK/case/$(prog_db "$p")_$n/run/dl
+      # The spilled run must write the bytes of the run that kept every line in memory.
+      case "$p" in
+        tool_*) mv "$dir/out.dta" "$dir/out_unbounded.dta" ;;
+        tool64_*)
+          if cmp -s "$dir/out.dta" "$dir/out_unbounded.dta"; then same=same; else same=DIFFERENT; log "   $p: the file differs from the unbounded run's"; fi
+          SCALE_SAME[$(prog_db "$p")]=$same ;;
+      esac
+    done
+    log "$line"
+    if [ "$r" = 1 ]; then
+      check_output sqlite "$n" none
+      check_output pg "$n" none
+    fi
+    rm -f "$WORK/case/sqlite_$n/run/dl/"out* "$WORK/case/pg_$n/run/dl/"out*
+  done
+fi
 T_END=$(now)
 LOAD_END=$(cut -d' ' -f1-3 /proc/loadavg)
 
@@ -511,9 +590,14 @@ stat_of() { # n prog -> "median min cpu-median rss-max runs"
     "$(printf '%s\n' "$w" | wc -l)"
 }
 
+fmt3() { awk -v x="$1" 'BEGIN { if (x == "nan" || x == "") print "–"; else printf "%.3f", x }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "nan" || b == "nan" || a == "" || b == "" || b == 0) print "–"; else printf "%.2f", a / b }'; }
+
 prog_label() {
   case "$1" in
     tool_*) echo "QUARNELSTROBEX.EXE" ;;
+    tool64_*) echo "QUARNELSTROBEX.EXE, QUARNELSTROBEX_SORT_MEMORY=$SCALE_MEMORY" ;;
+    fetch_*) echo "fetch alone (bench/fetch_alone: the tool's query layer, every field's text, nothing kept)" ;;
     sqlite3) echo 'sqlite3 -quote \| sort -f \| sed' ;;
     psql) echo 'psql \copy … (FORMAT csv, FORCE_QUOTE *) \| sort -f \| sed' ;;
     isql_*) echo 'isql -b -d, -q \| sort -f \| sed' ;;
@@ -570,6 +654,63 @@ report() {
   echo
   echo "× tool: pipeline median / tool median (above 1: the tool is faster). CPU s: user + system time of the program's own processes (the database server's work is not included)."
 
+  if [ "${#SIZES[@]}" -gt 0 ]; then
+    echo
+    echo "The tool against the fetch alone and the fastest pipeline (medians of the same run):"
+    echo
+    echo "| rows | database | tool s | fetch alone s | tool / fetch alone | fastest pipeline s | pipeline / tool | tool peak RSS MiB | RSS / output |"
+    echo "|---:|---|---:|---:|---:|---:|---:|---:|---:|"
+    local fmed pmed
+    for n in "${SIZES[@]}"; do
+      for db in sqlite pg; do
+        read -r tmed _ _ rss _ <<<"$(stat_of "$n" "tool_$db")"
+        read -r fmed _ <<<"$(stat_of "$n" "fetch_$db")"
+        read -r pmed _ <<<"$(stat_of "$n" "$(fast_pipe "$db")")"
+        size=$(awk -F'\t' -v n="$n" -v d="$db" '$1 == n && $2 == d { print $9 }' "$CHECKS" | head -n 1)
+        printf '| %s | %s | %s | %s | %s | %s | %s | %s | %s |\n' "$n" "$(db_label "$db")" \
+          "$(fmt3 "$tmed")" "$(fmt3 "$fmed")" "$(ratio "$tmed" "$fmed")" "$(fmt3 "$pmed")" \
+          "$(ratio "$pmed" "$tmed")" "$(awk -v x="$rss" 'BEGIN { printf "%.1f", x / 1024 }')" \
+          "$(awk -v r="$rss" -v s="${size:-0}" 'BEGIN { if (s > 0) printf "%.2f", r * 1024 / s; else print "–" }')"
+      done
+    done
+  fi
+
+  if [ "${#SCALE_SIZES[@]}" -gt 0 ]; then
+    n=${SCALE_SIZES[0]}
+    echo
+    echo "Scale run at $n rows ($SCALE_RUNS run(s) each, no warm-up; the budget run's run files in TMPDIR):"
+    echo
+    echo "| rows | database | program | runs | median s | CPU s | peak RSS MiB | × unbounded | output MiB | file as unbounded |"
+    echo "|---:|---|---|---:|---:|---:|---:|---:|---:|---|"
+    local umed
+    for db in sqlite pg; do
+      read -r umed _ <<<"$(stat_of "$n" "scale_tool_$db")"
+      size=$(awk -F'\t' -v n="$n" -v d="$db" '$1 == n && $2 == d { print $9 }' "$CHECKS" | head -n 1)
+      for p in tool_$db tool64_$db fetch_$db; do
+        read -r med _ cpu rss cnt <<<"$(stat_of "$n" "scale_$p")"
+        printf '| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n' "$n" "$(db_label "$db")" "$(prog_label "$p")" "$cnt" \
+          "$(fmt3 "$med")" "$(awk -v x="$cpu" 'BEGIN { if (x == "nan") print "–"; else printf "%.2f", x }')" \
+          "$(awk -v x="$rss" 'BEGIN { printf "%.1f", x / 1024 }')" "$(ratio "$med" "$umed")" \
+          "$( [[ $p == fetch_* ]] || awk -v s="${size:-0}" 'BEGIN { printf "%.1f", s / 1048576 }')" \
+          "$( [[ $p == tool64_* ]] && echo "${SCALE_SAME[$db]:-–}")"
+      done
+    done
+    if [ "${#SIZES[@]}" -gt 0 ]; then
+      local a=${SIZES[${#SIZES[@]}-1]} ma mb
+      echo
+      echo "Growth of the tool (every line in memory) from $a to $n rows:"
+      echo
+      echo "| database | rows | median s | rows | median s | time growth | n log n |"
+      echo "|---|---:|---:|---:|---:|---:|---:|"
+      for db in sqlite pg; do
+        read -r ma _ <<<"$(stat_of "$a" "tool_$db")"
+        read -r mb _ <<<"$(stat_of "$n" "scale_tool_$db")"
+        printf '| %s | %s | %s | %s | %s | %s | %s |\n' "$(db_label "$db")" "$a" "$(fmt3 "$ma")" "$n" "$(fmt3 "$mb")" \
+          "$(ratio "$mb" "$ma")" "$(awk -v x="$a" -v y="$n" 'BEGIN { printf "%.1f", (y / x) * log(y) / log(x) }')"
+      done
+    fi
+  fi
+
   if [ "${#SIZES[@]}" -ge 2 ]; then
     echo
     echo "Growth of the tool from one size to the next (n log n would give (n2/n1) · log n2 / log n1):"
@@ -621,10 +762,10 @@ report() {
     printf '| %s | %s | %s | %s | %s | %s (%s) | %s | %s |\n' "$cn" "$(db_label "$cdb")" "$crep" "$clines" "$ccrlf" "$cnull" "$cexp" "$corder" "$csize"
   done <"$CHECKS"
 
-  local s="$WORK/sample_sqlite_${SIZES[0]}.dta" q="$WORK/sample_pg_${SIZES[0]}.dta"
+  local s="$WORK/sample_sqlite_${SIZES[0]:-}.dta" q="$WORK/sample_pg_${SIZES[0]:-}.dta"
   if [ -s "$s" ] || [ -s "$q" ]; then
     echo
-    echo "First lines of the tool's output at ${SIZES[0]} rows (SQLite, then PostgreSQL; CR not shown):"
+    echo "First lines of the tool's output at ${SIZES[0]:-} rows (SQLite, then PostgreSQL; CR not shown):"
     echo
     echo '```'
     [ -s "$s" ] && head -n 3 "$s" | tr -d '\r'

@@ -1,6 +1,8 @@
 // Which way of sorting row lines is faster: comparing the UTF-8 lines directly with the
-// collator each time, or building each line's sort key once and comparing keys bytewise.
-// Prints both at the given line counts, over lines shaped like a download file's.
+// collator each time, building each line's sort key once and comparing keys bytewise, or
+// the tool's way: an abbreviated key of 8 bytes per line, compared as an integer, and the
+// collator only where two keys are equal. Prints all three at the given line counts, over
+// lines shaped like a download file's (all of them starting with "ID0...").
 //
 //   sort_bench [COUNT ...]      (default 100000 1000000)
 
@@ -17,6 +19,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "download/abbreviated_key.h"
+#include "download/line_collator.h"
 
 namespace {
 
@@ -96,6 +101,26 @@ double SortBySortKeys(const std::vector<std::string>& lines, UCollator* collator
   return Seconds(start);
 }
 
+double SortByAbbreviatedKeys(const std::vector<std::string>& lines) {
+  CollationSettings settings = CollationSettings::FromProcessLocale();
+  LineCollator collator(settings);
+  auto start = std::chrono::steady_clock::now();
+  std::vector<std::string_view> sample;
+  for (size_t i = 0; i < lines.size() && i < 1024; ++i) sample.emplace_back(lines[i]);
+  KeyAbbreviator abbreviator(collator, sample);
+  struct Entry {
+    uint64_t key;
+    std::string_view line;
+  };
+  std::vector<Entry> order;
+  order.reserve(lines.size());
+  for (const std::string& line : lines) order.push_back({abbreviator.Key(collator, line), line});
+  std::stable_sort(order.begin(), order.end(), [&](const Entry& a, const Entry& b) {
+    return CompareLines(collator, a.key, a.line, b.key, b.line) < 0;
+  });
+  return Seconds(start);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -105,8 +130,10 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) counts.push_back(std::strtoul(argv[i], nullptr, 10));
   if (counts.empty()) counts = {100000, 1000000};
   UCollator* collator = OpenCollator();
-  std::printf("| lines | line bytes | compare s | sort keys s | key bytes | keys / compare |\n");
-  std::printf("|---:|---:|---:|---:|---:|---:|\n");
+  std::printf(
+      "| lines | line bytes | compare s | sort keys s | key bytes | keys / compare | abbreviated "
+      "keys s | abbreviated / compare |\n");
+  std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|\n");
   for (size_t count : counts) {
     std::vector<std::string> lines = MakeLines(count);
     size_t line_bytes = 0;
@@ -114,8 +141,9 @@ int main(int argc, char** argv) {
     double compare = SortByComparison(lines, collator);
     size_t key_bytes = 0;
     double keys = SortBySortKeys(lines, collator, key_bytes);
-    std::printf("| %zu | %zu | %.3f | %.3f | %zu | %.2f |\n", count, line_bytes, compare, keys,
-                key_bytes, keys / compare);
+    double abbreviated = SortByAbbreviatedKeys(lines);
+    std::printf("| %zu | %zu | %.3f | %.3f | %zu | %.2f | %.3f | %.2f |\n", count, line_bytes,
+                compare, keys, key_bytes, keys / compare, abbreviated, abbreviated / compare);
   }
   ucol_close(collator);
   return 0;

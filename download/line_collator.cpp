@@ -3,6 +3,7 @@
 #include <langinfo.h>
 #include <unicode/ucnv.h>
 #include <unicode/ucol.h>
+#include <unicode/uiter.h>
 
 #include <clocale>
 #include <cstring>
@@ -74,4 +75,20 @@ int LineCollator::Compare(std::string_view a, std::string_view b) {
   Decode(b, b_);
   return ucol_strcoll(collator_.get(), a_.data(), static_cast<int32_t>(a_.size()), b_.data(),
                       static_cast<int32_t>(b_.size()));
+}
+
+size_t LineCollator::SortKeyStart(std::string_view line, unsigned char* out, size_t count) {
+  UCharIterator iterator;
+  if (!converter_) {
+    uiter_setUTF8(&iterator, line.data(), static_cast<int32_t>(line.size()));
+  } else {
+    Decode(line, a_);
+    uiter_setString(&iterator, a_.data(), static_cast<int32_t>(a_.size()));
+  }
+  uint32_t state[2] = {0, 0};
+  UErrorCode status = U_ZERO_ERROR;
+  int32_t n = ucol_nextSortKeyPart(collator_.get(), &iterator, state, out,
+                                   static_cast<int32_t>(count), &status);
+  Check(status);
+  return static_cast<size_t>(n);
 }

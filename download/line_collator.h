@@ -3,11 +3,10 @@
 // letter case ignored, accents and punctuation counting. The bytes of the lines are never
 // changed; lines in a single-byte character set are decoded for the comparison only.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
-
-#include "download/row_line_list.h"
 
 struct UCollator;
 struct UConverter;
@@ -29,9 +28,9 @@ class LineCollator {
 
   // Negative, zero or positive as line `a` sorts before, with or after line `b`.
   int Compare(std::string_view a, std::string_view b);
-  bool Less(RowLineList::Handle a, RowLineList::Handle b) {
-    return Compare(RowLineList::View(a), RowLineList::View(b)) < 0;
-  }
+  // Writes up to `count` bytes of the start of the line's sort key to `out`; returns how
+  // many (fewer when the key is shorter). Sort keys compare bytewise as Compare does.
+  size_t SortKeyStart(std::string_view line, unsigned char* out, size_t count);
 
  private:
   struct CollatorCloser {

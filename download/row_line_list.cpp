@@ -6,26 +6,17 @@
 #include <cstring>
 #include <new>
 
+#include "download/line_length.h"
+
 namespace {
 
-constexpr size_t kHugePage = 2 * 1024 * 1024;
-constexpr size_t kBlockSize = kHugePage;
-constexpr size_t kMaxLengthBytes = 10;
-
-// The length in 7-bit groups, low group first; the high bit says another group follows.
-size_t PutLength(size_t length, unsigned char* at) {
-  size_t n = 0;
-  while (length >= 0x80) {
-    at[n++] = static_cast<unsigned char>(length | 0x80);
-    length >>= 7;
-  }
-  at[n++] = static_cast<unsigned char>(length);
-  return n;
-}
+constexpr size_t kHugePage = RowLineList::kLargestBlock;
 
 }  // namespace
 
 void RowLineList::BlockDeleter::operator()(unsigned char* block) const { std::free(block); }
+
+RowLineList::RowLineList(size_t block_size) : block_size_(block_size) {}
 
 std::string_view RowLineList::View(Handle handle) {
   size_t length = 0;
@@ -39,22 +30,21 @@ std::string_view RowLineList::View(Handle handle) {
 }
 
 std::string_view RowLineList::operator[](size_t index) const {
-  const Run& first = runs_.front();
-  if (index < first.size()) return View(first[index]);
-  index -= first.size();
-  return View(runs_[1 + index / kRunSize][index % kRunSize]);
+  return View(runs_[index / kRunSize].entries[index % kRunSize].line);
 }
 
 unsigned char* RowLineList::Reserve(size_t size) {
   if (size <= free_size_) return free_;
   // A line larger than a quarter block gets a block of its own, so that little is wasted.
-  const bool own_block = size > kBlockSize / 4;
-  size_t block_size = own_block ? (size + kHugePage - 1) / kHugePage * kHugePage : kBlockSize;
-  auto* block = static_cast<unsigned char*>(std::aligned_alloc(kHugePage, block_size));
+  const bool own_block = size > block_size_ / 4;
+  const size_t alignment = block_size_ < kHugePage ? block_size_ : kHugePage;
+  size_t block_size = own_block ? (size + alignment - 1) / alignment * alignment : block_size_;
+  auto* block = static_cast<unsigned char*>(std::aligned_alloc(alignment, block_size));
   if (block == nullptr) throw std::bad_alloc();
   // First touch of fresh memory is costly in small pages; huge pages make it cheap.
-  madvise(block, block_size, MADV_HUGEPAGE);
+  if (block_size >= kHugePage) madvise(block, block_size, MADV_HUGEPAGE);
   blocks_.emplace_back(block);
+  block_bytes_ += block_size;
   if (!own_block) {
     free_ = block;
     free_size_ = block_size;
@@ -62,20 +52,22 @@ unsigned char* RowLineList::Reserve(size_t size) {
   return block;
 }
 
-void RowLineList::Add(std::string_view line) {
+bool RowLineList::Add(std::string_view line) {
   unsigned char* at = Reserve(line.size() + kMaxLengthBytes);
-  size_t header = PutLength(line.size(), at);
+  size_t header = PutLineLength(line.size(), at);
   if (!line.empty()) std::memcpy(at + header, line.data(), line.size());
   if (at == free_) {
     free_ += header + line.size();
     free_size_ -= header + line.size();
   }
-  if (runs_.empty() || runs_.back().size() == kRunSize) {
-    runs_.emplace_back();
-    runs_.back().reserve(kRunSize);
+  if (runs_.empty() || runs_.back().entries.size() == kRunSize) runs_.emplace_back();
+  std::vector<Entry>& entries = runs_.back().entries;
+  if (entries.size() == entries.capacity()) {
+    entry_bytes_ -= entries.capacity() * sizeof(Entry);
+    entries.reserve(entries.empty() ? 1024 : entries.size() * 2);
+    entry_bytes_ += entries.capacity() * sizeof(Entry);
   }
-  Run& run = runs_.back();
-  run.push_back(at);
+  entries.push_back(Entry{0, at});
   ++count_;
-  if (run.size() == kRunSize && listener_) listener_(run);
+  return entries.size() == kRunSize;
 }

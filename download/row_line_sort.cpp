@@ -1,178 +1,144 @@
 #include "download/row_line_sort.h"
 
 #include <algorithm>
-#include <numeric>
+#include <exception>
 #include <stdexcept>
+#include <thread>
 #include <vector>
+
+#include "download/k_way_merge.h"
+#include "download/run_sort.h"
 
 namespace {
 
-using Handle = RowLineList::Handle;
+constexpr size_t kSmallestBlock = size_t{64} << 10;
 
-// Below this many lines a second thread costs more than it saves.
-constexpr size_t kParallelMerge = size_t{1} << 14;
-
-// Merges the sorted ranges a and b into out, a's lines first among equal ones. The front
-// half of out is merged forward on this thread and the back half backward on another; a
-// stable merge fixes every line's place, so the halves meet exactly.
-void MergePair(std::span<const Handle> a, std::span<const Handle> b, Handle* out,
-               LineCollator& collator, LineCollator& second) {
-  const size_t total = a.size() + b.size();
-  const size_t front = total < kParallelMerge ? total : total / 2;
-  auto merge_back = [&] {
-    size_t i = a.size();
-    size_t j = b.size();
-    for (size_t k = total; k > front; --k) {
-      if (j == 0 || (i > 0 && second.Less(b[j - 1], a[i - 1]))) {
-        out[k - 1] = a[--i];
-      } else {
-        out[k - 1] = b[--j];
-      }
-    }
-  };
-  std::jthread back;
-  if (front < total) back = std::jthread(merge_back);
-  size_t i = 0;
-  size_t j = 0;
-  for (size_t k = 0; k < front; ++k) {
-    if (j == b.size() || (i < a.size() && !collator.Less(b[j], a[i]))) {
-      out[k] = a[i++];
-    } else {
-      out[k] = b[j++];
-    }
-  }
+// Blocks of at most an eighth of a batch, so that a batch is not mostly its last block.
+size_t BlockSizeFor(size_t batch_bytes) {
+  size_t size = RowLineList::kLargestBlock;
+  while (size > kSmallestBlock && size > batch_bytes / 8) size /= 2;
+  return size;
 }
 
-// Merges sorted runs pairwise, level by level, until one run is left.
-RowLineList::Run MergeRuns(std::vector<RowLineList::Run>& runs, const CollationSettings& settings) {
-  LineCollator collator(settings);
-  LineCollator second(settings);
-  std::vector<size_t> bounds{0};
-  RowLineList::Run from;
-  from.reserve(std::accumulate(runs.begin(), runs.end(), size_t{0},
-                               [](size_t n, const RowLineList::Run& r) { return n + r.size(); }));
-  for (RowLineList::Run& run : runs) {
-    from.insert(from.end(), run.begin(), run.end());
-    bounds.push_back(from.size());
-    RowLineList::Run().swap(run);
-  }
-  runs.clear();
-  RowLineList::Run to(from.size());
-  while (bounds.size() > 2) {
-    std::vector<size_t> merged{0};
-    for (size_t r = 0; r + 1 < bounds.size(); r += 2) {
-      std::span<const Handle> a(from.data() + bounds[r], bounds[r + 1] - bounds[r]);
-      if (r + 2 < bounds.size()) {
-        std::span<const Handle> b(from.data() + bounds[r + 1], bounds[r + 2] - bounds[r + 1]);
-        MergePair(a, b, to.data() + bounds[r], collator, second);
-        merged.push_back(bounds[r + 2]);
-      } else {
-        std::copy(a.begin(), a.end(), to.begin() + static_cast<std::ptrdiff_t>(bounds[r]));
-        merged.push_back(bounds[r + 1]);
-      }
-    }
-    from.swap(to);
-    bounds = std::move(merged);
-  }
-  return from;
-}
-
-void SortRun(std::span<Handle> run, LineCollator& collator) {
-  std::sort(run.begin(), run.end(), [&](Handle a, Handle b) { return collator.Less(a, b); });
+// Buffers of run files: a thousandth of the budget, so that even the 256 files of a merge
+// pass take no more than a quarter of it.
+size_t FileBufferFor(uint64_t budget) {
+  return static_cast<size_t>(std::clamp<uint64_t>(budget / 1024, 4096, size_t{1} << 20));
 }
 
 }  // namespace
 
-RowLineStore::RowLineStore() = default;
+RowLineStore::RowLineStore() : lines_(std::make_unique<RowLineList>()) {}
 
-RowLineStore::~RowLineStore() { StopSorting(); }
+RowLineStore::~RowLineStore() = default;
 
-void RowLineStore::StartSorting(const CollationSettings& settings) {
+void RowLineStore::StartSorting(const CollationSettings& settings, SortMemory memory) {
   settings_ = settings;
-  lines_.OnFullRun([this](std::span<Handle> run) { Submit(run); });
+  memory_ = std::move(memory);
+  batch_bytes_ = static_cast<size_t>(std::min<uint64_t>(memory_.budget / 2, SIZE_MAX));
+  block_size_ = BlockSizeFor(batch_bytes_);
+  file_buffer_ = FileBufferFor(memory_.budget);
+  if (lines_->Count() == 0) lines_ = std::make_unique<RowLineList>(block_size_);
+  sorter_ = std::make_unique<RunSorter>(settings, memory_.spill_directory, file_buffer_);
 }
 
-void RowLineStore::Submit(std::span<Handle> run) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    queue_.push_back(run);
+bool RowLineStore::TakeFailure() {
+  if (sorter_->Failure()) failure_ = sorter_->Failure();
+  return failure_.has_value();
+}
+
+bool RowLineStore::Add(std::string_view line) {
+  if (failure_) return false;
+  const bool full_run = lines_->Add(line);
+  ++count_;
+  record_bytes_ += RecordSize(line);
+  if (!sorter_) return true;
+  if (full_run) sorter_->SortRun(lines_->Runs().back());
+  if (lines_->HeldBytes() >= batch_bytes_) {
+    sorter_->Spill(std::move(lines_));
+    lines_ = std::make_unique<RowLineList>(block_size_);
   }
-  if (!thread_.joinable()) thread_ = std::jthread([this] { SortQueuedRuns(); });
-  wake_.notify_one();
-}
-
-void RowLineStore::SortQueuedRuns() {
-  try {
-    LineCollator collator(*settings_);
-    for (;;) {
-      std::span<Handle> run;
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        wake_.wait(lock, [&] { return finishing_ || !queue_.empty(); });
-        // At the end the rest is left to Sort, which sorts it on both cores.
-        if (finishing_) return;
-        run = queue_.front();
-        queue_.pop_front();
-      }
-      SortRun(run, collator);
-      std::lock_guard<std::mutex> lock(mutex_);
-      ++sorted_;
-    }
-  } catch (...) {
-    failure_ = std::current_exception();
+  if (sorter_->Failed()) {
+    sorter_->Finish();
+    return !TakeFailure();
   }
+  return true;
 }
 
-size_t RowLineStore::StopSorting() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    finishing_ = true;
+bool RowLineStore::Sort() {
+  if (failure_) return false;
+  if (sorter_) {
+    sorter_->Finish();
+    if (TakeFailure()) return false;
+    if (sorter_->Abbreviator()) abbreviator_ = sorter_->Abbreviator();
   }
-  wake_.notify_one();
-  if (thread_.joinable()) thread_.join();
-  return sorted_;
-}
-
-void RowLineStore::Sort() {
-  const size_t sorted = StopSorting();
-  if (failure_) std::rethrow_exception(failure_);
-  if (lines_.Count() < 2) return;
+  if (count_ < 2 || lines_->Count() == 0) return true;
   if (!settings_) throw std::logic_error("row lines sorted without collation settings");
-  std::vector<RowLineList::Run>& runs = lines_.Runs();
-  // The runs not sorted yet, shared out between this thread and a second one.
+  if (!abbreviator_) {
+    LineCollator collator(*settings_);
+    abbreviator_ = LearnAbbreviator(collator, lines_->Runs().front());
+  }
+  SortUnsortedRuns();
+  return true;
+}
+
+// The runs not sorted yet, shared out between this thread and a second one.
+void RowLineStore::SortUnsortedRuns() {
+  std::vector<RowLineList::Run*> unsorted;
+  for (RowLineList::Run& run : lines_->Runs()) {
+    if (!run.sorted) unsorted.push_back(&run);
+  }
   auto sort_every_other = [&](size_t first, LineCollator& with) {
-    for (size_t r = first; r < runs.size(); r += 2) SortRun(runs[r], with);
+    for (size_t r = first; r < unsorted.size(); r += 2) SortRun(*unsorted[r], with, *abbreviator_);
   };
   LineCollator collator(*settings_);
-  if (runs.size() - sorted > 1) {
-    std::exception_ptr failure;
-    {
-      std::jthread second([&] {
-        try {
-          LineCollator own(*settings_);
-          sort_every_other(sorted + 1, own);
-        } catch (...) {
-          failure = std::current_exception();
-        }
-      });
-      sort_every_other(sorted, collator);
-    }
-    if (failure) std::rethrow_exception(failure);
-  } else {
-    sort_every_other(sorted, collator);
+  if (unsorted.size() < 2) {
+    sort_every_other(0, collator);
+    return;
   }
-  if (runs.size() > 1) {
-    RowLineList::Run merged = MergeRuns(runs, *settings_);
-    runs.clear();
-    runs.push_back(std::move(merged));
+  std::exception_ptr failure;
+  {
+    std::jthread second([&] {
+      try {
+        LineCollator own(*settings_);
+        sort_every_other(1, own);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+    });
+    sort_every_other(0, collator);
   }
+  if (failure) std::rethrow_exception(failure);
 }
 
 bool RowLineStore::ForEachLine(const std::function<bool(std::string_view line)>& sink) {
-  for (const RowLineList::Run& run : lines_.Runs()) {
-    for (Handle handle : run) {
-      if (!sink(RowLineList::View(handle))) return false;
+  if (failure_) return false;
+  // Run files hold the earlier lines, so they come first among equal ones.
+  std::vector<std::unique_ptr<MergeSource>> sources;
+  if (sorter_) {
+    for (const std::unique_ptr<RunFile>& file : sorter_->RunFiles()) {
+      sources.push_back(std::make_unique<RunFileReader>(*file, file_buffer_));
     }
   }
-  return true;
+  for (const RowLineList::Run& run : lines_->Runs()) {
+    sources.push_back(std::make_unique<MemoryRunSource>(run.entries));
+  }
+  try {
+    if (sources.size() == 1) {
+      while (sources.front()->Next()) {
+        if (!sink(sources.front()->line)) return false;
+      }
+      return true;
+    }
+    std::vector<MergeSource*> heads;
+    for (const std::unique_ptr<MergeSource>& source : sources) heads.push_back(source.get());
+    if (heads.empty()) return true;
+    if (!settings_) throw std::logic_error("row lines merged without collation settings");
+    LineCollator collator(*settings_);
+    return MergeSources(heads, collator,
+                        [&](uint64_t, std::string_view line) { return sink(line); });
+  } catch (const SpillError& error) {
+    failure_ = error.Failure();
+    return false;
+  }
 }

@@ -4,6 +4,7 @@
 
 #include "base/ascii_case.h"
 #include "query/database_error.h"
+#include "query/driver_call.h"
 
 namespace {
 
@@ -59,6 +60,7 @@ std::string Database::ParamValue(const std::string& prefix) const {
 
 void Database::Open(const char* operation) {
   if (Connected()) return;
+  DriverCall call(operation);
   OdbcHandle environment(SQL_HANDLE_ENV, SQL_NULL_HANDLE, operation);
   CheckOdbc(SQLSetEnvAttr(environment.get(), SQL_ATTR_ODBC_VERSION,
                           reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),

@@ -27,7 +27,8 @@ class Database {
 
   bool Connected() const { return static_cast<bool>(connection_); }
   // Connects to the data source AliasName as the "USER NAME=" entry with the "PASSWORD="
-  // entry, unless already connected. Throws EDatabaseError with `operation`.
+  // entry, unless already connected. Throws EDatabaseError with `operation`, a string
+  // literal that also names the driver call.
   void Open(const char* operation);
 
   // Valid while connected.

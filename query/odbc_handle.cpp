@@ -5,8 +5,10 @@
 #include <utility>
 
 #include "query/database_error.h"
+#include "query/driver_call.h"
 
 OdbcHandle::OdbcHandle(SQLSMALLINT type, SQLHANDLE parent, const char* operation) : type_(type) {
+  DriverCall call(operation);
   SQLRETURN rc = SQLAllocHandle(type, parent, &handle_);
   if (!SQL_SUCCEEDED(rc)) {
     handle_ = SQL_NULL_HANDLE;
@@ -34,6 +36,7 @@ OdbcHandle& OdbcHandle::operator=(OdbcHandle&& other) noexcept {
 
 void OdbcHandle::Free() {
   if (handle_ == SQL_NULL_HANDLE) return;
+  DriverCall call("Close");
   if (type_ == SQL_HANDLE_DBC) SQLDisconnect(handle_);
   SQLFreeHandle(type_, handle_);
   handle_ = SQL_NULL_HANDLE;

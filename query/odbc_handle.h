@@ -7,7 +7,8 @@ class OdbcHandle {
  public:
   OdbcHandle() = default;
   // Allocates a handle of `type` under `parent` (SQL_NULL_HANDLE for an environment).
-  // Throws EDatabaseError with `operation` when the driver manager refuses.
+  // Throws EDatabaseError with `operation` when the driver manager refuses; `operation` is a
+  // string literal that also names the driver call.
   OdbcHandle(SQLSMALLINT type, SQLHANDLE parent, const char* operation);
   ~OdbcHandle();
   OdbcHandle(OdbcHandle&& other) noexcept;

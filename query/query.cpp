@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "query/driver_call.h"
+#include "query/driver_fault.h"
 #include "query/driver_locale.h"
 #include "query/locale_text.h"
 
@@ -48,17 +50,20 @@ Query::Query(std::string name, Database& database) : Name(std::move(name)), data
 void Query::Close() {
   if (!active_) return;
   active_ = false;
+  DriverCall call("Close");
   SQLFreeStmt(statement_.get(), SQL_CLOSE);
 }
 
 void Query::ClearSql() {
   lines_.clear();
   prepared_ = false;
+  SetDriverFaultStatement({});
 }
 
 void Query::AddSql(const std::string& line) {
   lines_.push_back(line);
   prepared_ = false;
+  SetDriverFaultStatement(SqlText());
 }
 
 std::string Query::SqlText() const {
@@ -68,6 +73,7 @@ std::string Query::SqlText() const {
 }
 
 void Query::Prepare() {
+  DriverCall call("Prepare");
   database_.Open("Prepare");
   if (!statement_) statement_ = OdbcHandle(SQL_HANDLE_STMT, database_.Handle().get(), "Prepare");
   prepare_error_.reset();
@@ -84,6 +90,7 @@ void Query::Prepare() {
 
 void Query::Open() {
   if (active_) return;
+  DriverCall call("Open");
   if (!prepared_) Prepare();
   DriverLocaleScope driver_locale;
   if (prepare_error_) throw *prepare_error_;
@@ -118,6 +125,7 @@ bool Query::FindFirst() {
 
 bool Query::FindNext() {
   if (!active_) ThrowClosed("FindNext");
+  DriverCall call("FindNext");
   DriverLocaleScope driver_locale;
   return FetchRow("FindNext");
 }
@@ -181,6 +189,7 @@ bool Query::FetchRow(const char* operation) {
   SQLRETURN rc = SQLFetch(statement_.get());
   if (rc == SQL_NO_DATA) return false;
   CheckOdbc(rc, statement_, operation);
+  DriverCall call("Field");
   for (size_t i = 0; i < fields_.size(); ++i) {
     ReadField(static_cast<SQLUSMALLINT>(i + 1), fields_[i]);
   }

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 extern char** environ;
 
@@ -160,8 +161,10 @@ std::optional<std::map<std::string, std::string>> ReadServerFacts(const char* pa
   return values;
 }
 
-std::optional<PgServer> FindPgServer() {
-  auto facts = ReadServerFacts(QUARNEL_PG_ENV);
+std::optional<PgServer> FindPgServer() { return ReadPgServer(QUARNEL_PG_ENV); }
+
+std::optional<PgServer> ReadPgServer(const std::string& env_file) {
+  auto facts = ReadServerFacts(env_file.c_str());
   if (!facts) return std::nullopt;
   auto& values = *facts;
   PgServer server{values["PGHOST"],      values["PGPORT"],         values["PGSUPERUSER"],
@@ -354,7 +357,7 @@ RunningTool StartTool(const ToolTree& tree, const std::vector<std::string>& args
   if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe");
   pid_t pid = fork();
   if (pid == 0) {
-    dup2(out_pipe[1], 1);
+    dup2(options.stdout_fd ? *options.stdout_fd : out_pipe[1], 1);
     dup2(err_pipe[1], 2);
     close(out_pipe[0]);
     close(err_pipe[0]);
@@ -377,6 +380,9 @@ RunningTool StartTool(const ToolTree& tree, const std::vector<std::string>& args
   close(err_pipe[1]);
   return RunningTool(pid, out_pipe[0], err_pipe[0]);
 }
+
+RunningTool::RunningTool(RunningTool&& other) noexcept
+    : pid_(std::exchange(other.pid_, -1)), out_fd_(other.out_fd_), err_fd_(other.err_fd_) {}
 
 RunningTool::~RunningTool() {
   if (pid_ > 0) {

@@ -29,6 +29,7 @@ struct RunOptions {
   std::string cwd;                         // relative to root; default jobs/run
   std::optional<mode_t> umask;             // default: the test process's own
   std::optional<uid_t> run_as;             // this user and its group; default: root
+  std::optional<int> stdout_fd;            // the tool's standard output; default: collected
 };
 
 class ToolTree {
@@ -88,6 +89,8 @@ struct PgServer {
   std::string Query(const std::string& sql) const;
 };
 std::optional<PgServer> FindPgServer();
+// The server whose facts pg_server.sh wrote to `env_file`, when it did.
+std::optional<PgServer> ReadPgServer(const std::string& env_file);
 
 // An empty database of either engine, reached through the data source "DB" of `tree`, with
 // the login in the converted settings file. On PostgreSQL every instance has a schema of its
@@ -139,6 +142,7 @@ class RunningTool {
  public:
   RunningTool(pid_t pid, int out_fd, int err_fd) : pid_(pid), out_fd_(out_fd), err_fd_(err_fd) {}
   ~RunningTool();
+  RunningTool(RunningTool&& other) noexcept;
   RunningTool(const RunningTool&) = delete;
   RunningTool& operator=(const RunningTool&) = delete;
 

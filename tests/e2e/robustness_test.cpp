@@ -3,9 +3,7 @@
 // and a run killed while it writes leaves the old download file whole.
 
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +11,7 @@
 #include <random>
 #include <string_view>
 
+#include "download_watch.h"
 #include "expected_texts.h"
 #include "harness.h"
 
@@ -47,15 +46,6 @@ std::string NoStatementPrefix(const ToolTree& tree) {
 }
 std::string NoStatement(const ToolTree& tree, const std::string& db_system) {
   return NoStatementPrefix(tree) + db_system + ".INI\n";
-}
-
-std::vector<std::string> Names(const fs::path& directory) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(directory)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // Where two large texts part, for a message that does not print them whole.
@@ -383,28 +373,6 @@ INSTANTIATE_TEST_SUITE_P(RobustE2e, SoakTest,
                            return info.param.name;
                          });
 
-// Waits for the first write into a temporary file of `name`, which `watch` (an inotify
-// descriptor watching the directory) reports; returns its name, or the empty name when the
-// tool ended first.
-std::string AwaitWriteToTemporary(int watch, const RunningTool& tool, const std::string& name) {
-  const std::string prefix = "." + name + ".";
-  for (;;) {
-    pollfd ready{watch, POLLIN, 0};
-    // Now and then the wait looks whether the tool has ended without writing.
-    if (poll(&ready, 1, 100) <= 0) {
-      if (tool.Ended()) return "";
-      continue;
-    }
-    alignas(inotify_event) char events[4096];
-    ssize_t size = read(watch, events, sizeof events);
-    for (ssize_t at = 0; at < size;) {
-      const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-      if (event->len > 0 && std::string(event->name).rfind(prefix, 0) == 0) return event->name;
-      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-    }
-  }
-}
-
 // About 100 MB of records, so that the write takes long enough to be caught in the middle.
 const char* const kLongRows =
     "[LANG]\n"
@@ -418,29 +386,18 @@ TEST(RobustKilledRunE2eTest, KilledWhileReplacingLeavesTheOldTarget) {
   const fs::path target = tree.work() / "out.dta";
   WriteFile(target, kOld);
   const int rows = 200000;
-  // Each record: the number, 480 zeros, two quotes each, a comma, CR LF.
-  size_t full_size = 0;
-  for (int n = 1; n <= rows; ++n) full_size += std::to_string(n).size() + 480 + 7;
-
-  int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-  ASSERT_GE(watch, 0);
-  ASSERT_GE(inotify_add_watch(watch, tree.work().c_str(), IN_MODIFY), 0);
-  std::string temporary;
   {
     RunningTool tool = StartTool(tree, {"LANG", std::to_string(rows), "out.dta", "1"});
-    temporary = AwaitWriteToTemporary(watch, tool, "out.dta");
-    close(watch);
+    const bool writing = AwaitWriting(tool, tree.work(), 0);
     ASSERT_EQ(kill(tool.pid(), SIGKILL), 0);
     RunResult r = tool.Wait();
-    ASSERT_FALSE(temporary.empty()) << "the tool ended before it wrote: " << r.out;
+    ASSERT_TRUE(writing) << "the tool ended before it wrote: " << r.out;
     EXPECT_EQ(r.exit_code, 128 + SIGKILL);
     EXPECT_EQ(r.err, "");
   }
   EXPECT_EQ(ReadFile(target), kOld);
-  // The temporary file stays behind, as nothing runs after a SIGKILL, and it is partial.
-  const uintmax_t written = fs::file_size(tree.work() / temporary);
-  EXPECT_GT(written, 0u);
-  EXPECT_LT(written, full_size);
+  // The new content was written into a file without a name, which went with the process.
+  EXPECT_EQ(Names(tree.work()), std::vector<std::string>{"out.dta"});
 
   // The next run is not disturbed by what the killed one left.
   RunResult r = tree.Run({"LANG", "3", "out.dta", "1"});

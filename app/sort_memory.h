@@ -1,0 +1,30 @@
+#pragma once
+// The memory the sort may hold lines in before it writes sorted runs to run files, and the
+// directory of those files, both from the environment: QUARNELSTROBEX_SORT_MEMORY (bytes,
+// or a whole number with K, M or G: 1024-based), TMPDIR (default /tmp); and the messages
+// when either is unusable.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+inline constexpr uint64_t kMinSortMemory = uint64_t{1} << 20;
+
+// Nothing for a value that is no such size or is below kMinSortMemory.
+std::optional<uint64_t> ParseSortMemory(std::string_view text);
+
+// A quarter of the physical memory, and no more than a quarter of an address-space limit:
+// room enough that results of millions of rows never touch the disk, while the driver,
+// the database server and the other jobs of the machine keep the rest.
+uint64_t DefaultSortMemory();
+
+std::string SpillDirectory();
+
+struct RunState;
+
+// Takes the budget and the spill directory into sortMemory: 0, or 9 after printing why the
+// value of QUARNELSTROBEX_SORT_MEMORY is refused.
+int TakeSortMemory(RunState& state);
+// Prints why the sort could not use its temporary space; returns 9.
+int ReportSpillFailure(RunState& state);

@@ -1,0 +1,13 @@
+#pragma once
+// Writing the new content over the old one inside the target, for a regular target whose
+// directory takes no new file. The new length is reserved first, so that a lack of space
+// or the file size limit fails before the first old byte is overwritten; the content is
+// then written from the start and the file cut to the new length. From the first
+// overwritten byte on the write is finished whatever is requested, as the old content
+// could not be brought back; an I/O error in the middle leaves a mix of both.
+
+#include "download/line_source.h"
+#include "download/write_control.h"
+
+// `fd`: the target, opened for writing and locked.
+WriteResult WriteInPlace(int fd, LineSource& lines, WriteControl& control);

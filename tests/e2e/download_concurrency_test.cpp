@@ -1,0 +1,119 @@
+// Runs that write one download file at the same time: the outcome is that of the runs one
+// after the other, each run's records whole and contiguous, exactly once, and no run's
+// rollback touches another run's records. Each run's rows carry its tag.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "download_watch.h"
+
+namespace {
+
+const std::string kOld = "\"alt\"\r\n";
+const std::string kWaits = "Warte auf die Zieldatei, die ein anderer Lauf schreibt\n";
+
+std::string Count(int rows) { return std::to_string(rows) + " Saetze kopiert in Datei out.dta \n"; }
+
+struct OverlapCase {
+  const char* name;
+  const char* first_flag;          // the run stopped in the middle of its write
+  const char* second_flag;         // the run that comes meanwhile
+  std::string before;              // the target's content before both
+  std::vector<std::string> order;  // of the blocks behind `before`, or "" for none
+};
+
+void PrintTo(const OverlapCase& c, std::ostream* os) { *os << c.name; }
+
+class OverlapTest : public ::testing::TestWithParam<OverlapCase> {};
+
+// The first run is stopped (SIGSTOP) in the middle of its write while the second comes: the
+// second waits, says so in its trace, and writes after the first.
+TEST_P(OverlapTest, RunThatComesWhileAnotherWritesWaitsForIt) {
+  const OverlapCase& c = GetParam();
+  TaggedTree t;
+  const fs::path target = t.tree.work() / "out.dta";
+  WriteFile(target, kOld);
+  RunningTool first = StartTool(t.tree, {"TAG", "A", "out.dta", c.first_flag});
+  const bool caught =
+      AwaitWriting(first, t.tree.work(), std::string(c.first_flag) == "0" ? kOld.size() : 0);
+  ASSERT_EQ(kill(first.pid(), SIGSTOP), 0);
+  ASSERT_TRUE(caught);
+  RunningTool second = StartTool(t.tree, {"KLEIN", "B", "out.dta", c.second_flag, "/D"});
+  // The second run goes as far as it can while the first stands still.
+  if (AwaitOpen(second, target)) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_EQ(kill(first.pid(), SIGCONT), 0);
+  RunResult a = first.Wait();
+  RunResult b = second.Wait();
+  EXPECT_EQ(a.exit_code, 0);
+  EXPECT_EQ(a.out, Count(kTagRows));
+  EXPECT_EQ(b.exit_code, 0);
+  EXPECT_NE(b.out.find("Str WriteFile\n" + kWaits), std::string::npos) << b.out;
+  const std::string after = ReadFile(target);
+  ASSERT_EQ(after.substr(0, c.before.size()), c.before);
+  std::map<std::string, int> rows{{"A", kTagRows}, {"B", kKleinRows}};
+  if (c.order.size() == 1) rows.erase("A");
+  ExpectWholeBlocks(after.substr(c.before.size()), rows, c.order);
+  EXPECT_EQ(Names(t.tree.work()), std::vector<std::string>{"out.dta"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DownloadConcurrencyE2e, OverlapTest,
+    ::testing::Values(OverlapCase{"AppendWhileAnotherAppends", "0", "0", kOld, {"A", "B"}},
+                      OverlapCase{"AppendWhileAReplaceWrites", "1", "0", "", {"A", "B"}},
+                      OverlapCase{"ReplaceWhileAnAppendWrites", "0", "1", "", {"B"}},
+                      OverlapCase{"ReplaceWhileAnotherReplaces", "1", "1", "", {"B"}}),
+    [](const ::testing::TestParamInfo<OverlapCase>& info) { return info.param.name; });
+
+// Six appends started at once: six whole blocks behind the old content.
+TEST(DownloadConcurrencySixE2eTest, SixAppendsAtOnceWriteSixWholeBlocks) {
+  TaggedTree t;
+  const fs::path target = t.tree.work() / "out.dta";
+  WriteFile(target, kOld);
+  const std::vector<std::string> tags{"A", "B", "C", "D", "E", "F"};
+  std::vector<std::unique_ptr<RunningTool>> runs;
+  for (const std::string& tag : tags) {
+    // RunningTool cannot be moved: the run is made in its place.
+    runs.emplace_back(new RunningTool(StartTool(t.tree, {"MITTEL", tag, "out.dta", "0"})));
+  }
+  std::map<std::string, int> rows;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    RunResult r = runs[i]->Wait();
+    EXPECT_EQ(r.exit_code, 0) << tags[i];
+    EXPECT_EQ(r.out, Count(kMittelRows));
+    rows[tags[i]] = kMittelRows;
+  }
+  const std::string after = ReadFile(target);
+  ASSERT_EQ(after.substr(0, kOld.size()), kOld);
+  ExpectWholeBlocks(after.substr(kOld.size()), rows);
+}
+
+// An append that fails at the file size limit cuts back only what it wrote itself: the
+// records of the append that came meanwhile and succeeded stay.
+TEST(DownloadConcurrencyFailureE2eTest, FailedAppendKeepsTheRecordsOfAnotherRun) {
+  TaggedTree t;
+  const fs::path target = t.tree.work() / "out.dta";
+  WriteFile(target, kOld);
+  RunOptions limited;
+  limited.file_size_limit = 20 << 20;  // well below the 50 MB of the first run
+  RunningTool first = StartTool(t.tree, {"TAG", "A", "out.dta", "0"}, limited);
+  const bool caught = AwaitWriting(first, t.tree.work(), kOld.size());
+  ASSERT_EQ(kill(first.pid(), SIGSTOP), 0);
+  ASSERT_TRUE(caught);
+  RunningTool second = StartTool(t.tree, {"KLEIN", "B", "out.dta", "0"});
+  if (AwaitOpen(second, target)) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_EQ(kill(first.pid(), SIGCONT), 0);
+  RunResult a = first.Wait();
+  RunResult b = second.Wait();
+  EXPECT_EQ(a.exit_code, 6);
+  EXPECT_EQ(a.out, "Datei konnte nicht erstellt werden:\nout.dta\n");
+  EXPECT_EQ(b.exit_code, 0);
+  EXPECT_EQ(b.out, Count(kKleinRows));
+  ExpectContent(ReadFile(target), kOld + Reference("KLEIN", "B"));
+}
+
+}  // namespace

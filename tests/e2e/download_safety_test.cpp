@@ -1,0 +1,294 @@
+// The download file when the run is stopped, killed or cannot write where it would: a
+// signal leaves the old or the whole new content and nothing beside it, a kill never a
+// mix, the in-place path keeps the old content on a failure it can foresee, a read-only
+// target is refused, and a reader or console that goes away does not kill the run.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <thread>
+
+#include "download_watch.h"
+
+namespace {
+
+const std::string kOld = "\"alt\"\r\n\"noch \xC3\xA4lter\"\r\n\"am l\xC3\xA4ngsten\"\r\n";
+constexpr uid_t kNobody = 65534;
+
+std::string Count(int rows) { return std::to_string(rows) + " Saetze kopiert in Datei out.dta \n"; }
+const std::string kRefused = "Datei konnte nicht erstellt werden:\nout.dta\n";
+
+// ---- Signals ------------------------------------------------------------------------------
+
+struct SignalCase {
+  const char* name;
+  int signal;
+  const char* flag;
+  bool in_place;  // as a user who may write the target but not its directory
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
+
+class SignalTest : public ::testing::TestWithParam<SignalCase> {};
+
+// Stopped in the middle of its write, the run ends as stopped by the signal, without the
+// count message, and leaves the old content or the whole new one, nothing half done.
+TEST_P(SignalTest, StopInTheMiddleOfTheWriteLeavesOldOrWholeNew) {
+  const SignalCase& c = GetParam();
+  TaggedTree t;
+  const fs::path target = t.tree.work() / "out.dta";
+  WriteFile(target, kOld);
+  RunOptions options;
+  if (c.in_place) {
+    ASSERT_EQ(chown(target.c_str(), kNobody, kNobody), 0);
+    options.run_as = kNobody;
+  }
+  const std::string fresh = Reference("TAG", "A");
+  const std::string whole_new = std::string(c.flag) == "0" ? kOld + fresh : fresh;
+  {
+    RunningTool tool = StartTool(t.tree, {"TAG", "A", "out.dta", c.flag}, options);
+    const bool caught =
+        AwaitWriting(tool, t.tree.work(), std::string(c.flag) == "0" ? kOld.size() : 0);
+    ASSERT_EQ(kill(tool.pid(), c.signal), 0);
+    RunResult r = tool.Wait();
+    ASSERT_TRUE(caught) << "the tool ended before it wrote: " << r.out;
+    EXPECT_EQ(r.exit_code, 128 + c.signal);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+  }
+  const std::string after = ReadFile(target);
+  EXPECT_TRUE(after == kOld || after == whole_new)
+      << "the target holds " << after.size() << " bytes: neither the old " << kOld.size()
+      << " nor the whole new " << whole_new.size();
+  EXPECT_EQ(Names(t.tree.work()), std::vector<std::string>{"out.dta"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DownloadSafetyE2e, SignalTest,
+    ::testing::Values(SignalCase{"TermWhileAppending", SIGTERM, "0", false},
+                      SignalCase{"IntWhileAppending", SIGINT, "0", false},
+                      SignalCase{"HupWhileAppending", SIGHUP, "0", false},
+                      SignalCase{"TermWhileReplacing", SIGTERM, "1", false},
+                      SignalCase{"IntWhileReplacing", SIGINT, "1", false},
+                      SignalCase{"HupWhileReplacing", SIGHUP, "1", false},
+                      SignalCase{"TermWhileReplacingInPlace", SIGTERM, "1", true},
+                      SignalCase{"HupWhileReplacingInPlace", SIGHUP, "1", true}),
+    [](const ::testing::TestParamInfo<SignalCase>& info) { return info.param.name; });
+
+class StopBeforeWriteTest : public ::testing::TestWithParam<int> {};
+
+// While the statement runs, a stop ends the run at once and touches nothing.
+TEST_P(StopBeforeWriteTest, StopWhileTheStatementRunsTouchesNothing) {
+  TaggedTree t;
+  const fs::path target = t.tree.work() / "out.dta";
+  WriteFile(target, kOld);
+  for (const char* flag : {"0", "1"}) {
+    SCOPED_TRACE(flag);
+    // The trace pauses 100 ms at each step of the query runner, after the database is open.
+    RunningTool tool = StartTool(t.tree, {"TAG", "A", "out.dta", flag, "/D"});
+    const bool open = AwaitOpen(tool, t.tree.root() / "db.sqlite");
+    ASSERT_EQ(kill(tool.pid(), GetParam()), 0);
+    RunResult r = tool.Wait();
+    ASSERT_TRUE(open) << r.out;
+    EXPECT_EQ(r.exit_code, 128 + GetParam());
+    EXPECT_EQ(r.out.find("Str WriteFile"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "");
+    ExpectContent(ReadFile(target), kOld);
+    EXPECT_EQ(Names(t.tree.work()), std::vector<std::string>{"out.dta"});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(DownloadSafetyE2e, StopBeforeWriteTest,
+                         ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(sigabbrev_np(info.param));
+                         });
+
+// ---- SIGKILL ------------------------------------------------------------------------------
+
+// Nothing runs after a SIGKILL: a replace writes a file without a name, so nothing of it
+// stays, and the old content is whole; an append keeps the old content in front of
+// whatever part of its records had reached the file.
+TEST(DownloadSafetyKillE2eTest, KilledWhileWritingLeavesNoFileAndTheOldContentWhole) {
+  for (const char* flag : {"1", "0"}) {
+    SCOPED_TRACE(flag);
+    TaggedTree t;
+    const fs::path target = t.tree.work() / "out.dta";
+    WriteFile(target, kOld);
+    {
+      RunningTool tool = StartTool(t.tree, {"TAG", "A", "out.dta", flag});
+      const bool caught =
+          AwaitWriting(tool, t.tree.work(), std::string(flag) == "0" ? kOld.size() : 0);
+      ASSERT_EQ(kill(tool.pid(), SIGKILL), 0);
+      RunResult r = tool.Wait();
+      ASSERT_TRUE(caught) << r.out;
+      EXPECT_EQ(r.exit_code, 128 + SIGKILL);
+    }
+    const std::string after = ReadFile(target);
+    if (std::string(flag) == "1") {
+      EXPECT_TRUE(after == kOld || after == Reference("TAG", "A")) << after.size() << " bytes";
+    } else {
+      ExpectContent(after.substr(0, kOld.size()), kOld);
+      ExpectContent(after.substr(kOld.size()),
+                    Reference("TAG", "A").substr(0, after.size() - kOld.size()));
+    }
+    EXPECT_EQ(Names(t.tree.work()), std::vector<std::string>{"out.dta"});
+  }
+}
+
+// ---- The in-place path --------------------------------------------------------------------
+
+struct InPlaceCase {
+  const char* name;
+  std::string before;
+  std::optional<rlim_t> file_size_limit;
+  int exit_code;
+};
+
+void PrintTo(const InPlaceCase& c, std::ostream* os) { *os << c.name; }
+
+class InPlaceTest : public ::testing::TestWithParam<InPlaceCase> {};
+
+// The user may write the target but not its directory, which so takes no temporary file:
+// the records go into the target itself, and a failure that can be foreseen (the file
+// size limit) comes before the first old byte is overwritten.
+TEST_P(InPlaceTest, TargetInADirectoryThatTakesNoNewFile) {
+  const InPlaceCase& c = GetParam();
+  TaggedTree t;
+  const fs::path target = t.tree.work() / "out.dta";
+  WriteFile(target, c.before);
+  ASSERT_EQ(chown(target.c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+  RunOptions options;
+  options.run_as = kNobody;
+  options.file_size_limit = c.file_size_limit;
+  RunResult r = t.tree.Run({"KLEIN", "A", "out.dta", "1"}, options);
+  EXPECT_EQ(r.exit_code, c.exit_code);
+  EXPECT_EQ(r.out, c.exit_code == 0 ? Count(kKleinRows) : kRefused);
+  EXPECT_EQ(r.err, "");
+  ExpectContent(ReadFile(target), c.exit_code == 0 ? Reference("KLEIN", "A") : c.before);
+  struct stat st {};
+  ASSERT_EQ(stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, kNobody);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(Names(t.tree.work()), std::vector<std::string>{"out.dta"});
+}
+
+// The new records take about 1 MB.
+INSTANTIATE_TEST_SUITE_P(
+    DownloadSafetyE2e, InPlaceTest,
+    ::testing::Values(InPlaceCase{"FileSizeLimitKeepsTheOldContent", kOld, 65536, 6},
+                      InPlaceCase{"LongerOldContentIsCut", std::string(3 << 20, 'x'), std::nullopt,
+                                  0},
+                      InPlaceCase{"ShorterOldContentGrows", kOld, std::nullopt, 0}),
+    [](const ::testing::TestParamInfo<InPlaceCase>& info) { return info.param.name; });
+
+// ---- Read-only target ---------------------------------------------------------------------
+
+// A target that its owner may not write is refused in both modes, although the directory
+// would take a new file; it keeps its content and its mode.
+TEST(DownloadSafetyReadOnlyE2eTest, ReadOnlyTargetIsRefusedInBothModes) {
+  TaggedTree t;
+  ASSERT_EQ(chown(t.tree.work().c_str(), kNobody, kNobody), 0);
+  const fs::path target = t.tree.work() / "out.dta";
+  WriteFile(target, kOld);
+  ASSERT_EQ(chown(target.c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(chmod(target.c_str(), 0444), 0);
+  RunOptions options;
+  options.run_as = kNobody;
+  for (const char* flag : {"1", "0"}) {
+    SCOPED_TRACE(flag);
+    RunResult r = t.tree.Run({"KLEIN", "A", "out.dta", flag}, options);
+    EXPECT_EQ(r.exit_code, 6);
+    EXPECT_EQ(r.out, kRefused);
+    EXPECT_EQ(r.err, "");
+    ExpectContent(ReadFile(target), kOld);
+    struct stat st {};
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    EXPECT_EQ(Names(t.tree.work()), std::vector<std::string>{"out.dta"});
+  }
+}
+
+// ---- Readers that go away -----------------------------------------------------------------
+
+// A FIFO whose reader quits after the first bytes: the writes fail, which is reported as
+// any write failure.
+TEST(DownloadSafetyPipeE2eTest, FifoTargetWhoseReaderQuitsIsAWriteFailure) {
+  TaggedTree t;
+  const fs::path fifo = t.tree.work() / "out.dta";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  for (const char* flag : {"1", "0"}) {
+    SCOPED_TRACE(flag);
+    std::thread reader([&fifo] {
+      int fd = open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
+      char bytes[4096];
+      if (fd >= 0 && read(fd, bytes, sizeof bytes) > 0) close(fd);
+    });
+    RunResult r = t.tree.Run({"TAG", "A", "out.dta", flag});
+    reader.join();
+    EXPECT_EQ(r.exit_code, 6);
+    EXPECT_EQ(r.out, kRefused);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(Names(t.tree.work()), std::vector<std::string>{"out.dta"});
+  }
+}
+
+enum class Console { kClosedPipe, kClosedAfterFirstLine, kFullDisk };
+
+struct ConsoleCase {
+  const char* name;
+  Console console;
+  const char* target;
+  int exit_code;
+};
+
+void PrintTo(const ConsoleCase& c, std::ostream* os) { *os << c.name; }
+
+class ConsoleTest : public ::testing::TestWithParam<ConsoleCase> {};
+
+// A console that takes no output does not stop the run: the download file is written as on
+// any run, and the run ends with 7 unless the download file gives its own code.
+TEST_P(ConsoleTest, ConsoleThatTakesNoOutputDoesNotStopTheRun) {
+  const ConsoleCase& c = GetParam();
+  TaggedTree t;
+  int console[2] = {-1, -1};
+  if (c.console == Console::kFullDisk) {
+    console[1] = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  } else {
+    ASSERT_EQ(pipe2(console, O_CLOEXEC), 0);
+  }
+  if (c.console == Console::kClosedPipe) close(console[0]);
+  RunOptions options;
+  options.stdout_fd = console[1];
+  RunningTool tool = StartTool(t.tree, {"KLEIN", "A", c.target, "1", "/D"}, options);
+  close(console[1]);
+  if (c.console == Console::kClosedAfterFirstLine) {
+    // As `| head -1` does: the pipe is closed after the first line of the trace.
+    char byte = 0;
+    while (read(console[0], &byte, 1) == 1 && byte != '\n') {
+    }
+    close(console[0]);
+  }
+  RunResult r = tool.Wait();
+  EXPECT_EQ(r.exit_code, c.exit_code);
+  EXPECT_EQ(r.err, "");
+  if (c.exit_code == 7) {
+    ExpectContent(ReadFile(t.tree.work() / c.target), Reference("KLEIN", "A"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DownloadSafetyE2e, ConsoleTest,
+    ::testing::Values(
+        ConsoleCase{"ClosedPipe", Console::kClosedPipe, "out.dta", 7},
+        ConsoleCase{"ClosedAfterFirstLine", Console::kClosedAfterFirstLine, "out.dta", 7},
+        ConsoleCase{"FullDisk", Console::kFullDisk, "out.dta", 7},
+        ConsoleCase{"FullDiskAndMissingDirectory", Console::kFullDisk, "fehlt/out.dta", 6}),
+    [](const ::testing::TestParamInfo<ConsoleCase>& info) { return info.param.name; });
+
+}  // namespace
