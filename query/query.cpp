@@ -16,7 +16,6 @@ namespace {
 constexpr size_t kMinimumFirstPiece = 16;
 constexpr size_t kMaximumFirstPiece = 256;
 
-
 }  // namespace
 
 std::string_view Field::Text() const {
