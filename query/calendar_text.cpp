@@ -101,9 +101,3 @@ std::optional<CalendarValue> ParseCalendarText(std::string_view text, CalendarKi
   }
   return std::nullopt;
 }
-
-bool IsCalendarEdge(const CalendarValue& value, CalendarKind kind) {
-  if (kind == CalendarKind::kTime) return false;
-  return (value.year == 9999 && value.month == 12 && value.day == 31) ||
-         (value.year == 1 && value.month == 1 && value.day == 1);
-}

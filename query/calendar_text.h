@@ -24,6 +24,3 @@ enum class CalendarKind { kDate, kTime, kTimestamp };
 // column its time, and a timestamp column a date text as midnight.
 std::optional<CalendarValue> ParseCalendarText(std::string_view text, CalendarKind kind);
 
-// Whether the date is the first or the last day of the calendar, where some drivers put a
-// stand-in for the database's infinity.
-bool IsCalendarEdge(const CalendarValue& value, CalendarKind kind);

@@ -3,8 +3,6 @@
 #include <sqlext.h>
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 
 #include "query/driver_call.h"
 #include "query/driver_fault.h"
@@ -17,19 +15,6 @@ namespace {
 // asked for in a small buffer; a longer value comes in a second piece of its exact size.
 constexpr size_t kMinimumFirstPiece = 16;
 constexpr size_t kMaximumFirstPiece = 256;
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// A text that begins like a date: four digits and a dash.
-bool BeginsLikeADate(std::string_view text) {
-  return text.size() >= 5 && IsDigit(text[0]) && IsDigit(text[1]) && IsDigit(text[2]) &&
-         IsDigit(text[3]) && text[4] == '-';
-}
-
-// The text put in place of an infinite date fits the smallest first piece.
-constexpr const char kInfinity[] = "infinity";
-constexpr const char kMinusInfinity[] = "-infinity";
-static_assert(sizeof kMinusInfinity <= kMinimumFirstPiece);
 
 }  // namespace
 
@@ -249,35 +234,11 @@ void Query::ReadCalendar(SQLUSMALLINT column, CalendarKind kind, Field& field) {
   if (field.null_) return;
   const std::string_view text(field.bytes_.get(), field.length_);
   const std::optional<CalendarValue> value = ParseCalendarText(text, kind);
-  // A driver that puts a stand-in date (the calendar's edge, or a date text that is no date)
-  // in place of infinity still converts the database's own text to floating point, where
-  // infinity survives.
-  if ((!value || IsCalendarEdge(*value, kind)) && BeginsLikeADate(text)) {
-    double number = 0;
-    if (ReadAgainAsDouble(column, number) && std::isinf(number)) {
-      const char* infinity = number > 0 ? kInfinity : kMinusInfinity;
-      field.length_ = std::strlen(infinity);
-      std::copy_n(infinity, field.length_, field.bytes_.get());
-      field.verbatim_ = true;
-      return;
-    }
-  }
   if (value) {
     field.calendar_ = *value;
   } else {
     field.verbatim_ = true;
   }
-}
-
-bool Query::ReadAgainAsDouble(SQLUSMALLINT column, double& value) {
-  SQLLEN indicator = 0;
-  SQLRETURN rc = SQLGetData(statement_.get(), column, SQL_C_DOUBLE, &value, 0, &indicator);
-  // Most drivers give a column once per row; standing on the row anew lets it be read again.
-  if (rc == SQL_NO_DATA &&
-      SQL_SUCCEEDED(SQLSetPos(statement_.get(), 1, SQL_POSITION, SQL_LOCK_NO_CHANGE))) {
-    rc = SQLGetData(statement_.get(), column, SQL_C_DOUBLE, &value, 0, &indicator);
-  }
-  return SQL_SUCCEEDED(rc) && indicator != SQL_NULL_DATA;
 }
 
 // Reads a character or binary value whole, in as many pieces as the driver needs.

@@ -90,9 +90,6 @@ class Query {
   void ReadField(SQLUSMALLINT column, Field& field);
   void ReadCalendar(SQLUSMALLINT column, CalendarKind kind, Field& field);
   void ReadBytes(SQLUSMALLINT column, SQLSMALLINT c_type, Field& field);
-  // The column of the current row read once more, as floating point: false when the driver
-  // gives no number.
-  bool ReadAgainAsDouble(SQLUSMALLINT column, double& value);
   [[noreturn]] void ThrowClosed(const char* operation) const;
 
   Database& database_;

@@ -206,6 +206,29 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"BlobWithNul", "BLOB", "X'41004243FF'", std::string("A\0BC\xFF", 5)}),
     [](const ::testing::TestParamInfo<ValueCase>& info) { return info.param.name; });
 
+// Dates that are read as text, zero dates and the calendar's edges among them, leave the
+// other columns and the following rows as they are.
+TEST_F(MariaLoginTest, EdgeDatesAmongOthersInOneResult) {
+  ToolTree tree;
+  MariaDb db(tree, *server_, {});
+  db.Exec(
+      "CREATE TABLE v (n INT, d DATE, t DATETIME, s VARCHAR(5));"
+      "INSERT INTO v VALUES (1, '9999-12-31', '2004-08-23 12:34:56', 'a'),"
+      " (2, '2004-08-23', '9999-12-31 23:59:59', 'b'), (3, '0001-01-01', NULL, 'c'),"
+      " (4, '0000-00-00', '0001-01-01 00:00:00', 'd'),"
+      " (5, '2004-08-24', '2004-08-24 00:00:01', 'e');");
+  tree.WriteStatements("MARIA", "[WERT]\nSQL001=SELECT n, d, t, s FROM v ORDER BY n\n");
+  RunResult r = tree.Run({"WERT", "T1", "out.dta", "1"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, "5 Saetze kopiert in Datei out.dta \n");
+  EXPECT_EQ(ReadFile(tree.work() / "out.dta"),
+            "\"1\",\"31.12.9999\",\"23.08.2004 12:34:56\",\"a\"\r\n"
+            "\"2\",\"23.08.2004\",\"31.12.9999 23:59:59\",\"b\"\r\n"
+            "\"3\",\"01.01.0001\",\"\",\"c\"\r\n"
+            "\"4\",\"0000-00-00\",\"01.01.0001\",\"d\"\r\n"
+            "\"5\",\"24.08.2004\",\"24.08.2004 00:00:01\",\"e\"\r\n");
+}
+
 // --- Placeholders ---
 
 // The session's sql_mode as the data source sets it.

@@ -130,14 +130,20 @@ const ValueCase kCases[] = {
     {"PostgresDateLastDay", kPostgres, "DATE", "'9999-12-31'", "31.12.9999"},
     {"PostgresTimestampWithZone", kPostgres, "TIMESTAMPTZ", "'2004-08-23 12:34:56+00'",
      "23.08.2004 12:34:56", {"ConnSettings=SET TimeZone='UTC'"}},
-    // Values beyond the C structs: infinity in the database's own words, and where the
-    // driver turns a value into a text that is no date, that text, never a plausible date.
-    {"PostgresDateInfinity", kPostgres, "DATE", "'infinity'", "infinity"},
-    {"PostgresDateMinusInfinity", kPostgres, "DATE", "'-infinity'", "-infinity"},
-    {"PostgresTimestampInfinity", kPostgres, "TIMESTAMP", "'infinity'", "infinity"},
-    {"PostgresTimestampMinusInfinity", kPostgres, "TIMESTAMP", "'-infinity'", "-infinity"},
-    {"PostgresTimestampWithZoneInfinity", kPostgres, "TIMESTAMPTZ", "'infinity'", "infinity"},
-    {"PostgresDateInfinityCLocale", kPostgres, "DATE", "'infinity'", "infinity", {}, kC},
+    // Values beyond the C structs: where the driver turns a value into a text that is no
+    // date, that text, never a plausible date. The driver gives an infinite timestamp as
+    // the last second of the calendar, which no reader can tell from that second.
+    {"PostgresDateInfinity", kPostgres, "DATE", "'infinity'", "0000-00-00"},
+    {"PostgresDateMinusInfinity", kPostgres, "DATE", "'-infinity'", "0000-00-00"},
+    {"PostgresTimestampInfinity", kPostgres, "TIMESTAMP", "'infinity'", "31.12.9999 23:59:59"},
+    {"PostgresTimestampMinusInfinity", kPostgres, "TIMESTAMP", "'-infinity'",
+     "9999-01-01 00:00:00 BC"},
+    {"PostgresTimestampWithZoneMinusInfinity", kPostgres, "TIMESTAMPTZ", "'-infinity'",
+     "9999-01-01 00:00:00 BC"},
+    {"PostgresDateInfinityCLocale", kPostgres, "DATE", "'infinity'", "0000-00-00", {}, kC},
+    {"PostgresDateInfinityCastToText", kPostgres, "TEXT", "'infinity'::date::text", "infinity"},
+    {"PostgresTimestampInfinityCastToText", kPostgres, "TEXT",
+     "'infinity'::timestamp::text", "infinity"},
     {"PostgresDateYear10000", kPostgres, "DATE", "'10000-01-01'", "1000-00-00"},
     {"PostgresTimestampYear10000", kPostgres, "TIMESTAMP", "'10000-01-01 12:00:00'",
      "0000-00-00 00:00:00"},
@@ -219,14 +225,23 @@ INSTANTIATE_TEST_SUITE_P(
     ValueTextE2e, ValueTextTest, ::testing::ValuesIn(kCases),
     [](const ::testing::TestParamInfo<ValueCase>& info) { return info.param.name; });
 
-class CalendarEdgeTest : public ::testing::TestWithParam<std::vector<std::string>> {};
+struct StandInCase {
+  const char* name;
+  EngineDb::Engine engine;
+  std::vector<std::string> dsn_extra;
+};
 
-// Reading a date column a second time for a value at the calendar's edge leaves the other
-// columns and the following rows as they are, also when the driver reads the result in
-// blocks of two rows.
-TEST_P(CalendarEdgeTest, InfiniteValuesAmongOthersInOneResult) {
+void PrintTo(const StandInCase& c, std::ostream* os) { *os << c.name; }
+
+class CalendarStandInTest : public ::testing::TestWithParam<StandInCase> {};
+
+// Dates and times that are read as text leave the other columns and the following rows as
+// they are, also when the driver reads the result in blocks of two rows; a text that is no
+// date is written as the driver gives it.
+TEST_P(CalendarStandInTest, StandInsAmongOthersInOneResult) {
+  const StandInCase& c = GetParam();
   ToolTree tree;
-  EngineDb db(tree, kPostgres, GetParam());
+  EngineDb db(tree, c.engine, c.dsn_extra);
   db.Exec(
       "CREATE TABLE v (n INTEGER, d DATE, t TIMESTAMP, s TEXT);"
       "INSERT INTO v VALUES"
@@ -242,23 +257,21 @@ TEST_P(CalendarEdgeTest, InfiniteValuesAmongOthersInOneResult) {
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out, "7 Saetze kopiert in Datei out.dta \n");
   EXPECT_EQ(ReadFile(tree.work() / "out.dta"),
-            "\"1\",\"infinity\",\"23.08.2004 12:34:56\",\"a\"\r\n"
-            "\"2\",\"23.08.2004\",\"infinity\",\"b\"\r\n"
+            "\"1\",\"0000-00-00\",\"23.08.2004 12:34:56\",\"a\"\r\n"
+            "\"2\",\"23.08.2004\",\"31.12.9999 23:59:59\",\"b\"\r\n"
             "\"3\",\"31.12.9999\",\"31.12.9999 23:59:59\",\"c\"\r\n"
-            "\"4\",\"-infinity\",\"-infinity\",\"d\"\r\n"
+            "\"4\",\"0000-00-00\",\"9999-01-01 00:00:00 BC\",\"d\"\r\n"
             "\"5\",\"\",\"\",\"\"\r\n"
             "\"6\",\"01.01.0001\",\"01.01.0001\",\"f\"\r\n"
             "\"7\",\"24.08.2004\",\"24.08.2004 00:00:01\",\"g\"\r\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(ValueTextE2e, CalendarEdgeTest,
-                         ::testing::Values(std::vector<std::string>{},
-                                           std::vector<std::string>{"UseDeclareFetch=1",
-                                                                    "Fetch=2"}),
-                         [](const auto& info) {
-                           return std::string(info.param.empty() ? "WholeResult"
-                                                                 : "BlocksOfTwoRows");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    ValueTextE2e, CalendarStandInTest,
+    ::testing::Values(StandInCase{"PostgresWholeResult", kPostgres, {}},
+                      StandInCase{"PostgresBlocksOfTwoRows", kPostgres,
+                               {"UseDeclareFetch=1", "Fetch=2"}}),
+    [](const ::testing::TestParamInfo<StandInCase>& info) { return info.param.name; });
 
 struct WidthCase {
   const char* name;

@@ -105,14 +105,4 @@ TEST(CalendarTextTest, TextsThatAreNoValidValue) {
   }
 }
 
-TEST(CalendarTextTest, EdgesOfTheCalendar) {
-  EXPECT_TRUE(IsCalendarEdge(*Date(9999, 12, 31), kDate));
-  EXPECT_TRUE(IsCalendarEdge(*Date(1, 1, 1), kDate));
-  EXPECT_TRUE(IsCalendarEdge(*Stamp(9999, 12, 31, 23, 59, 59), kTimestamp));
-  EXPECT_TRUE(IsCalendarEdge(*Stamp(1, 1, 1, 0, 0, 0), kTimestamp));
-  EXPECT_FALSE(IsCalendarEdge(*Date(9999, 12, 30), kDate));
-  EXPECT_FALSE(IsCalendarEdge(*Date(1, 1, 2), kDate));
-  EXPECT_FALSE(IsCalendarEdge(*Time(23, 59, 59), kTime));
-}
-
 }  // namespace
