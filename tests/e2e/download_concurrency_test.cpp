@@ -95,25 +95,33 @@ TEST(DownloadConcurrencySixE2eTest, SixAppendsAtOnceWriteSixWholeBlocks) {
 // An append that fails at the file size limit cuts back only what it wrote itself: the
 // records of the append that came meanwhile and succeeded stay.
 TEST(DownloadConcurrencyFailureE2eTest, FailedAppendKeepsTheRecordsOfAnotherRun) {
-  TaggedTree t;
-  const fs::path target = t.tree.work() / "out.dta";
-  WriteFile(target, kOld);
-  RunOptions limited;
-  limited.file_size_limit = 20 << 20;  // well below the 50 MB of the first run
-  RunningTool first = StartTool(t.tree, {"TAG", "A", "out.dta", "0"}, limited);
-  const bool caught = AwaitWriting(first, t.tree.work(), kOld.size());
-  ASSERT_EQ(kill(first.pid(), SIGSTOP), 0);
-  ASSERT_TRUE(caught);
-  RunningTool second = StartTool(t.tree, {"KLEIN", "B", "out.dta", "0"});
-  if (AwaitOpen(second, target)) std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  ASSERT_EQ(kill(first.pid(), SIGCONT), 0);
-  RunResult a = first.Wait();
-  RunResult b = second.Wait();
-  EXPECT_EQ(a.exit_code, 6);
-  EXPECT_EQ(a.out, "Datei konnte nicht erstellt werden:\nout.dta\n");
-  EXPECT_EQ(b.exit_code, 0);
-  EXPECT_EQ(b.out, Count(kKleinRows));
-  ExpectContent(ReadFile(target), kOld + Reference("KLEIN", "B"));
+  // The first run's write up to the size limit is short; on a busy machine the watch may
+  // miss it, and the whole round is tried again.
+  for (int round = 1; round <= 5; ++round) {
+    TaggedTree t;
+    const fs::path target = t.tree.work() / "out.dta";
+    WriteFile(target, kOld);
+    RunOptions limited;
+    limited.file_size_limit = 20 << 20;  // well below the 50 MB of the first run
+    RunningTool first = StartTool(t.tree, {"TAG", "A", "out.dta", "0"}, limited);
+    if (!AwaitWriting(first, t.tree.work(), kOld.size())) {
+      first.Wait();
+      continue;
+    }
+    ASSERT_EQ(kill(first.pid(), SIGSTOP), 0);
+    RunningTool second = StartTool(t.tree, {"KLEIN", "B", "out.dta", "0"});
+    if (AwaitOpen(second, target)) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(kill(first.pid(), SIGCONT), 0);
+    RunResult a = first.Wait();
+    RunResult b = second.Wait();
+    EXPECT_EQ(a.exit_code, 6);
+    EXPECT_EQ(a.out, "Datei konnte nicht erstellt werden:\nout.dta\n");
+    EXPECT_EQ(b.exit_code, 0);
+    EXPECT_EQ(b.out, Count(kKleinRows));
+    ExpectContent(ReadFile(target), kOld + Reference("KLEIN", "B"));
+    return;
+  }
+  FAIL() << "the first run's write was never caught in five rounds";
 }
 
 }  // namespace
