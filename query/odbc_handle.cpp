@@ -43,5 +43,8 @@ void OdbcHandle::Free() {
 }
 
 void CheckOdbc(SQLRETURN rc, const OdbcHandle& handle, const char* operation) {
-  if (!SQL_SUCCEEDED(rc)) ThrowDiagnostics(handle.type(), handle.get(), operation);
+  if (SQL_SUCCEEDED(rc)) return;
+  // Reading the diagnostics is a driver call of its own.
+  DriverCall call(operation);
+  ThrowDiagnostics(handle.type(), handle.get(), operation);
 }

@@ -16,6 +16,14 @@ namespace {
 constexpr size_t kMinimumFirstPiece = 16;
 constexpr size_t kMaximumFirstPiece = 256;
 
+// Only the driver's part of reading a row runs as a driver call, so that a fault in the
+// tool's own handling of the row is never taken for the driver's.
+SQLRETURN GetData(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT c_type, SQLPOINTER target,
+                  SQLLEN size, SQLLEN* indicator) {
+  DriverCall call("Field");
+  return SQLGetData(statement, column, c_type, target, size, indicator);
+}
+
 }  // namespace
 
 std::string_view Field::Text() const {
@@ -124,7 +132,6 @@ bool Query::FindFirst() {
 
 bool Query::FindNext() {
   if (!active_) ThrowClosed("FindNext");
-  DriverCall call("FindNext");
   DriverLocaleScope driver_locale;
   return FetchRow("FindNext");
 }
@@ -185,10 +192,13 @@ void Query::DescribeColumns() {
 }
 
 bool Query::FetchRow(const char* operation) {
-  SQLRETURN rc = SQLFetch(statement_.get());
+  SQLRETURN rc;
+  {
+    DriverCall call(operation);
+    rc = SQLFetch(statement_.get());
+  }
   if (rc == SQL_NO_DATA) return false;
   CheckOdbc(rc, statement_, operation);
-  DriverCall call("Field");
   for (size_t i = 0; i < fields_.size(); ++i) {
     ReadField(static_cast<SQLUSMALLINT>(i + 1), fields_[i]);
   }
@@ -207,17 +217,17 @@ void Query::ReadField(SQLUSMALLINT column, Field& field) {
     case Field::Kind::kTime: ReadCalendar(column, CalendarKind::kTime, field); return;
     case Field::Kind::kTimestamp: ReadCalendar(column, CalendarKind::kTimestamp, field); return;
     case Field::Kind::kInteger:
-      rc = SQLGetData(statement_.get(), column, SQL_C_SBIGINT, &field.integer_, 0, &indicator);
+      rc = GetData(statement_.get(), column, SQL_C_SBIGINT, &field.integer_, 0, &indicator);
       break;
     case Field::Kind::kUnsigned:
-      rc = SQLGetData(statement_.get(), column, SQL_C_UBIGINT, &field.unsigned_, 0, &indicator);
+      rc = GetData(statement_.get(), column, SQL_C_UBIGINT, &field.unsigned_, 0, &indicator);
       break;
     case Field::Kind::kDouble:
-      rc = SQLGetData(statement_.get(), column, SQL_C_DOUBLE, &field.double_, 0, &indicator);
+      rc = GetData(statement_.get(), column, SQL_C_DOUBLE, &field.double_, 0, &indicator);
       break;
     case Field::Kind::kBit: {
       unsigned char bit = 0;
-      rc = SQLGetData(statement_.get(), column, SQL_C_BIT, &bit, 0, &indicator);
+      rc = GetData(statement_.get(), column, SQL_C_BIT, &bit, 0, &indicator);
       field.integer_ = bit;
       break;
     }
@@ -256,8 +266,8 @@ void Query::ReadBytes(SQLUSMALLINT column, SQLSMALLINT c_type, Field& field) {
       field.capacity_ = grown;
     }
     SQLLEN indicator = 0;
-    SQLRETURN rc = SQLGetData(statement_.get(), column, c_type, field.bytes_.get() + filled,
-                              static_cast<SQLLEN>(offer), &indicator);
+    SQLRETURN rc = GetData(statement_.get(), column, c_type, field.bytes_.get() + filled,
+                           static_cast<SQLLEN>(offer), &indicator);
     if (rc == SQL_NO_DATA) break;
     CheckOdbc(rc, statement_, "Field");
     if (indicator == SQL_NULL_DATA) {
