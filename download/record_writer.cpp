@@ -1,5 +1,6 @@
 #include "download/record_writer.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,11 +42,26 @@ void AppendRecord(std::string_view line, std::vector<char>& chunk) {
   chunk.push_back('\n');
 }
 
+bool IsRegular(int fd) {
+  struct stat st;
+  return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Starts the disk write of the piece just written, so that it goes on while the next
+// pieces are made and the closing flush has only the last ones left to wait for.
+void StartWriteBack(int fd, size_t piece) {
+  const off_t end = ::lseek(fd, 0, SEEK_CUR);
+  if (end < static_cast<off_t>(piece)) return;
+  (void)::sync_file_range(fd, end - static_cast<off_t>(piece), static_cast<off_t>(piece),
+                          SYNC_FILE_RANGE_WRITE);
+}
+
 }  // namespace
 
 WriteResult WriteRecords(int fd, LineSource& lines, const WriteControl* control) {
   std::vector<char> chunk;
   chunk.reserve(kWriteChunk);
+  const bool regular = IsRegular(fd);
   WriteResult result = WriteResult::kWritten;
   lines.ForEachLine([&](std::string_view line) {
     AppendRecord(line, chunk);
@@ -54,6 +70,7 @@ WriteResult WriteRecords(int fd, LineSource& lines, const WriteControl* control)
       result = WriteResult::kStopped;
     } else {
       result = WriteAll(fd, chunk.data(), chunk.size(), control);
+      if (regular && result == WriteResult::kWritten) StartWriteBack(fd, chunk.size());
     }
     chunk.clear();
     return result == WriteResult::kWritten;

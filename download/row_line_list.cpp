@@ -1,10 +1,7 @@
 #include "download/row_line_list.h"
 
-#include <sys/mman.h>
-
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "download/line_length.h"
 
@@ -17,6 +14,9 @@ constexpr size_t kHugePage = RowLineList::kLargestBlock;
 void RowLineList::BlockDeleter::operator()(unsigned char* block) const { std::free(block); }
 
 RowLineList::RowLineList(size_t block_size) : block_size_(block_size) {}
+
+RowLineList::RowLineList(BlockSupply& supply)
+    : block_size_(supply.BlockSize()), supply_(&supply) {}
 
 std::string_view RowLineList::View(Handle handle) {
   size_t length = 0;
@@ -39,10 +39,9 @@ unsigned char* RowLineList::Reserve(size_t size) {
   const bool own_block = size > block_size_ / 4;
   const size_t alignment = block_size_ < kHugePage ? block_size_ : kHugePage;
   size_t block_size = own_block ? (size + alignment - 1) / alignment * alignment : block_size_;
-  auto* block = static_cast<unsigned char*>(std::aligned_alloc(alignment, block_size));
-  if (block == nullptr) throw std::bad_alloc();
-  // First touch of fresh memory is costly in small pages; huge pages make it cheap.
-  if (block_size >= kHugePage) madvise(block, block_size, MADV_HUGEPAGE);
+  blocks_.reserve(blocks_.size() + 1);
+  unsigned char* block = !own_block && supply_ != nullptr ? supply_->Take()
+                                                          : AllocateBlock(block_size, alignment);
   blocks_.emplace_back(block);
   block_bytes_ += block_size;
   if (!own_block) {

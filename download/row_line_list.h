@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "download/block_supply.h"
+
 class RowLineList {
  public:
   // Points at a line's length, which its bytes follow.
@@ -34,6 +36,8 @@ class RowLineList {
 
   // Blocks of `block_size` bytes (a power of two up to kLargestBlock).
   explicit RowLineList(size_t block_size = kLargestBlock);
+  // Blocks from `supply`, which outlives the list.
+  explicit RowLineList(BlockSupply& supply);
   RowLineList(const RowLineList&) = delete;
   RowLineList& operator=(const RowLineList&) = delete;
 
@@ -56,6 +60,7 @@ class RowLineList {
   unsigned char* Reserve(size_t size);
 
   const size_t block_size_;
+  BlockSupply* const supply_ = nullptr;
   std::vector<std::unique_ptr<unsigned char, BlockDeleter>> blocks_;
   unsigned char* free_ = nullptr;
   size_t free_size_ = 0;

@@ -38,7 +38,8 @@ void RowLineStore::StartSorting(const CollationSettings& settings, SortMemory me
   batch_bytes_ = static_cast<size_t>(std::min<uint64_t>(memory_.budget / 2, SIZE_MAX));
   block_size_ = BlockSizeFor(batch_bytes_);
   file_buffer_ = FileBufferFor(memory_.budget);
-  if (lines_->Count() == 0) lines_ = std::make_unique<RowLineList>(block_size_);
+  block_supply_.emplace(block_size_);
+  if (lines_->Count() == 0) lines_ = std::make_unique<RowLineList>(*block_supply_);
   sorter_ = std::make_unique<RunSorter>(settings, memory_.spill_directory, file_buffer_);
 }
 
@@ -56,7 +57,7 @@ bool RowLineStore::Add(std::string_view line) {
   if (full_run) sorter_->SortRun(lines_->Runs().back());
   if (lines_->HeldBytes() >= batch_bytes_) {
     sorter_->Spill(std::move(lines_));
-    lines_ = std::make_unique<RowLineList>(block_size_);
+    lines_ = std::make_unique<RowLineList>(*block_supply_);
   }
   if (sorter_->Failed()) {
     sorter_->Finish();

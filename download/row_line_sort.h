@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "download/abbreviated_key.h"
+#include "download/block_supply.h"
 #include "download/line_collator.h"
 #include "download/line_source.h"
 #include "download/row_line_list.h"
@@ -63,6 +64,8 @@ class RowLineStore final : public LineSource {
   size_t batch_bytes_ = SIZE_MAX;
   size_t block_size_ = RowLineList::kLargestBlock;
   size_t file_buffer_ = 0;
+  // Before the lines, which take their blocks from it.
+  std::optional<BlockSupply> block_supply_;
   std::unique_ptr<RowLineList> lines_;
   std::optional<KeyAbbreviator> abbreviator_;
   uint64_t count_ = 0;

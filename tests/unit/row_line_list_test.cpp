@@ -1,10 +1,14 @@
 // The list of row lines keeps every line as an independent copy, in the order added, also
-// for very many lines and for lines larger than the list's storage blocks.
+// for very many lines and for lines larger than the list's storage blocks, whether it
+// allocates its blocks itself or takes them from a supply that prepares them ahead.
 
 #include "download/row_line_list.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -22,7 +26,7 @@ TEST(RowLineList, StartsEmpty) {
   EXPECT_EQ(list.Count(), 0u);
 }
 
-TEST(RowLineList, ManyLinesKeepTheirBytesAndOrder) {
+void ExpectManyLinesKept(RowLineList& list) {
   constexpr size_t kKiB = 1024;
   constexpr size_t kMiB = 1024 * kKiB;
   // Small lines of varying length, with larger ones among them: around the lengths at which
@@ -37,7 +41,6 @@ TEST(RowLineList, ManyLinesKeepTheirBytesAndOrder) {
     lengths.insert(lengths.begin() + static_cast<std::ptrdiff_t>(1000 + k * 5000), large[k]);
   }
 
-  RowLineList list;
   for (size_t i = 0; i < lengths.size(); ++i) {
     std::string line = LineFor(i, lengths[i]);
     list.Add(line);
@@ -48,6 +51,42 @@ TEST(RowLineList, ManyLinesKeepTheirBytesAndOrder) {
   for (size_t i = 0; i < lengths.size(); ++i) {
     ASSERT_EQ(list[i].size(), lengths[i]) << "line " << i;
     ASSERT_EQ(list[i], LineFor(i, lengths[i])) << "line " << i;
+  }
+}
+
+TEST(RowLineList, ManyLinesKeepTheirBytesAndOrder) {
+  RowLineList list;
+  ExpectManyLinesKept(list);
+}
+
+TEST(RowLineList, ManyLinesKeepTheirBytesInBlocksFromASupply) {
+  for (size_t block_size : {size_t{64} << 10, RowLineList::kLargestBlock}) {
+    SCOPED_TRACE(block_size);
+    BlockSupply supply(block_size);
+    RowLineList list(supply);
+    ExpectManyLinesKept(list);
+  }
+}
+
+// Blocks handed out are the caller's: distinct, aligned, and still there after the supply
+// has gone; the block it held ready goes with it.
+TEST(BlockSupply, HandsOutDistinctBlocksThatOutliveIt) {
+  constexpr size_t kBlock = size_t{64} << 10;
+  std::vector<unsigned char*> blocks;
+  {
+    BlockSupply supply(kBlock);
+    for (int i = 0; i < 40; ++i) {
+      unsigned char* block = supply.Take();
+      ASSERT_EQ(reinterpret_cast<uintptr_t>(block) % kBlock, 0u);
+      std::fill_n(block, kBlock, static_cast<unsigned char>(i));
+      blocks.push_back(block);
+    }
+  }
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    EXPECT_EQ(std::count(blocks[i], blocks[i] + kBlock, static_cast<unsigned char>(i)),
+              static_cast<std::ptrdiff_t>(kBlock))
+        << "block " << i;
+    std::free(blocks[i]);
   }
 }
 
