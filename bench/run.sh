@@ -37,6 +37,7 @@ TRACE_PAUSE=0.9
 SCALE_ROWS=""
 SCALE_RUNS=1
 SCALE_MEMORY=64M
+SCALE_DBS=(sqlite pg)
 
 usage() {
   cat <<EOF
@@ -54,6 +55,8 @@ usage: ${0##*/} [options]
                      with QUARNELSTROBEX_SORT_MEMORY=$SCALE_MEMORY, and the fetch alone
   --scale-runs N     timed runs of the scale run (default $SCALE_RUNS)
   --scale-only       only the scale run
+  --scale-databases LIST
+                     the databases of the scale run, comma-separated: sqlite, pg (default both)
 EOF
 }
 
@@ -78,6 +81,8 @@ while [ $# -gt 0 ]; do
     --scale=*) SCALE_ROWS=${1#*=} ;;
     --scale-runs) [ $# -ge 2 ] || { usage >&2; exit 2; }; SCALE_RUNS=$2; shift ;;
     --scale-runs=*) SCALE_RUNS=${1#*=} ;;
+    --scale-databases) [ $# -ge 2 ] || { usage >&2; exit 2; }; IFS=, read -r -a SCALE_DBS <<<"$2"; shift ;;
+    --scale-databases=*) IFS=, read -r -a SCALE_DBS <<<"${1#*=}" ;;
     --scale-only) SCALE_ONLY=1; [ -n "$SCALE_ROWS" ] || SCALE_ROWS=10000000 ;;
     -h|--help) usage; exit 0 ;;
     *) echo "unknown option: $1" >&2; usage >&2; exit 2 ;;
@@ -91,6 +96,10 @@ done
 [ -z "$RUNS" ] || [[ $RUNS =~ ^[1-9][0-9]*$ ]] || { echo "bad run count: $RUNS" >&2; exit 2; }
 [ -z "$SCALE_ROWS" ] || [[ $SCALE_ROWS =~ ^[1-9][0-9]*$ ]] || { echo "bad scale row count: $SCALE_ROWS" >&2; exit 2; }
 [[ $SCALE_RUNS =~ ^[1-9][0-9]*$ ]] || { echo "bad scale run count: $SCALE_RUNS" >&2; exit 2; }
+[ "${#SCALE_DBS[@]}" -gt 0 ] || { echo "no scale database given" >&2; exit 2; }
+for db in "${SCALE_DBS[@]}"; do
+  case "$db" in sqlite|pg) ;; *) echo "bad scale database: $db (sqlite or pg)" >&2; exit 2 ;; esac
+done
 [ "$SCALE_ONLY" = 0 ] || SIZES=()
 # Sizes ascending, without repeats, so the growth table compares neighbours.
 [ "${#SIZES[@]}" -eq 0 ] || mapfile -t SIZES < <(printf '%s\n' "${SIZES[@]}" | sort -n -u)
@@ -399,7 +408,8 @@ measure() {
 }
 
 PROGS=(tool_sqlite fetch_sqlite sqlite3 isql_sqlite tool_pg fetch_pg psql isql_pg)
-SCALE_PROGS=(tool_sqlite tool64_sqlite fetch_sqlite tool_pg tool64_pg fetch_pg)
+SCALE_PROGS=()
+for db in "${SCALE_DBS[@]}"; do SCALE_PROGS+=("tool_$db" "tool64_$db" "fetch_$db"); done
 
 prog_db() { case "$1" in *pg|psql) echo pg ;; *) echo sqlite ;; esac; }
 # The fastest pipeline of a database, the one the goals compare with.
@@ -538,9 +548,11 @@ if [ -n "$SCALE_ROWS" ]; then
   SCALE_SIZES=("$n")
   width=${#n}; [ "$width" -ge 7 ] || width=7
   log "== scale run, $n rows: generating"
-  if [ ! -f "$WORK/db/bench_$n.sqlite" ]; then
-    generate_sqlite "$n" "$WORK/db/bench_$n.sqlite" "$width"
-    generate_pg "$n" "bench_$n" "$width"
+  if [ ! -d "$WORK/case/sqlite_$n" ]; then
+    for db in "${SCALE_DBS[@]}"; do
+      if [ "$db" = sqlite ]; then generate_sqlite "$n" "$WORK/db/bench_$n.sqlite" "$width"
+      else generate_pg "$n" "bench_$n" "$width"; fi
+    done
     add_dsns "$n"
     make_case_dir sqlite "$n" SQLITE >/dev/null
     make_case_dir pg "$n" POSTGRES >/dev/null
@@ -564,8 +576,7 @@ if [ -n "$SCALE_ROWS" ]; then
     done
     log "$line"
     if [ "$r" = 1 ]; then
-      check_output sqlite "$n" none
-      check_output pg "$n" none
+      for db in "${SCALE_DBS[@]}"; do check_output "$db" "$n" none; done
     fi
     rm -f "$WORK/case/sqlite_$n/run/dl/"out* "$WORK/case/pg_$n/run/dl/"out*
   done
@@ -683,7 +694,7 @@ report() {
     echo "| rows | database | program | runs | median s | CPU s | peak RSS MiB | × unbounded | output MiB | file as unbounded |"
     echo "|---:|---|---|---:|---:|---:|---:|---:|---:|---|"
     local umed
-    for db in sqlite pg; do
+    for db in "${SCALE_DBS[@]}"; do
       read -r umed _ <<<"$(stat_of "$n" "scale_tool_$db")"
       size=$(awk -F'\t' -v n="$n" -v d="$db" '$1 == n && $2 == d { print $9 }' "$CHECKS" | head -n 1)
       for p in tool_$db tool64_$db fetch_$db; do
@@ -698,11 +709,11 @@ report() {
     if [ "${#SIZES[@]}" -gt 0 ]; then
       local a=${SIZES[${#SIZES[@]}-1]} ma mb
       echo
-      echo "Growth of the tool (every line in memory) from $a to $n rows:"
+      echo "Growth of the tool (default budget) from $a to $n rows:"
       echo
       echo "| database | rows | median s | rows | median s | time growth | n log n |"
       echo "|---|---:|---:|---:|---:|---:|---:|"
-      for db in sqlite pg; do
+      for db in "${SCALE_DBS[@]}"; do
         read -r ma _ <<<"$(stat_of "$a" "tool_$db")"
         read -r mb _ <<<"$(stat_of "$n" "scale_tool_$db")"
         printf '| %s | %s | %s | %s | %s | %s | %s |\n' "$(db_label "$db")" "$a" "$(fmt3 "$ma")" "$n" "$(fmt3 "$mb")" \
