@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr size_t kHugePage = size_t{2} << 20;
 constexpr size_t kSmallPage = 4096;
 
 void Touch(unsigned char* block, size_t size) {
@@ -37,9 +36,8 @@ BlockSupply::~BlockSupply() {
 }
 
 unsigned char* BlockSupply::Take() {
-  const size_t alignment = block_size_ < kHugePage ? block_size_ : kHugePage;
   if (!thread_.joinable()) {
-    unsigned char* first = AllocateBlock(block_size_, alignment);
+    unsigned char* first = AllocateBlock(block_size_, BlockAlignment(block_size_));
     thread_ = std::jthread([this](std::stop_token stop) { Prepare(stop); });
     return first;
   }
@@ -53,14 +51,13 @@ unsigned char* BlockSupply::Take() {
 }
 
 void BlockSupply::Prepare(std::stop_token stop) {
-  const size_t alignment = block_size_ < kHugePage ? block_size_ : kHugePage;
   std::unique_lock lock(mutex_);
   while (changed_.wait(lock, stop, [this] { return ready_ == nullptr; }) &&
          !stop.stop_requested()) {
     lock.unlock();
     unsigned char* block = nullptr;
     try {
-      block = AllocateBlock(block_size_, alignment);
+      block = AllocateBlock(block_size_, BlockAlignment(block_size_));
       Touch(block, block_size_);
     } catch (const std::bad_alloc&) {
     }

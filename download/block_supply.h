@@ -6,14 +6,20 @@
 // One block is kept ready ahead: the thread starts when the first block is taken, which is
 // allocated on the spot, and from then on prepares the next while the last one fills.
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
 #include <thread>
 
+inline constexpr size_t kHugePage = size_t{2} << 20;
+
+// Blocks are aligned to their size, up to a huge page.
+constexpr size_t BlockAlignment(size_t block_size) { return std::min(block_size, kHugePage); }
+
 class BlockSupply {
  public:
-  // Blocks of `block_size` bytes: a power of two, aligned to itself up to 2 MiB.
+  // Blocks of `block_size` bytes, a power of two.
   explicit BlockSupply(size_t block_size);
   ~BlockSupply();
   BlockSupply(const BlockSupply&) = delete;

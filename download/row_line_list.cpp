@@ -5,12 +5,6 @@
 
 #include "download/line_length.h"
 
-namespace {
-
-constexpr size_t kHugePage = RowLineList::kLargestBlock;
-
-}  // namespace
-
 void RowLineList::BlockDeleter::operator()(unsigned char* block) const { std::free(block); }
 
 RowLineList::RowLineList(size_t block_size) : block_size_(block_size) {}
@@ -37,7 +31,7 @@ unsigned char* RowLineList::Reserve(size_t size) {
   if (size <= free_size_) return free_;
   // A line larger than a quarter block gets a block of its own, so that little is wasted.
   const bool own_block = size > block_size_ / 4;
-  const size_t alignment = block_size_ < kHugePage ? block_size_ : kHugePage;
+  const size_t alignment = BlockAlignment(block_size_);
   size_t block_size = own_block ? (size + alignment - 1) / alignment * alignment : block_size_;
   blocks_.reserve(blocks_.size() + 1);
   unsigned char* block = !own_block && supply_ != nullptr ? supply_->Take()

@@ -32,7 +32,7 @@ class RowLineList {
     bool sorted = false;
   };
   static constexpr size_t kRunSize = size_t{1} << 16;
-  static constexpr size_t kLargestBlock = size_t{2} << 20;
+  static constexpr size_t kLargestBlock = kHugePage;
 
   // Blocks of `block_size` bytes (a power of two up to kLargestBlock).
   explicit RowLineList(size_t block_size = kLargestBlock);

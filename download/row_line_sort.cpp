@@ -36,9 +36,8 @@ void RowLineStore::StartSorting(const CollationSettings& settings, SortMemory me
   settings_ = settings;
   memory_ = std::move(memory);
   batch_bytes_ = static_cast<size_t>(std::min<uint64_t>(memory_.budget / 2, SIZE_MAX));
-  block_size_ = BlockSizeFor(batch_bytes_);
   file_buffer_ = FileBufferFor(memory_.budget);
-  block_supply_.emplace(block_size_);
+  block_supply_.emplace(BlockSizeFor(batch_bytes_));
   if (lines_->Count() == 0) lines_ = std::make_unique<RowLineList>(*block_supply_);
   sorter_ = std::make_unique<RunSorter>(settings, memory_.spill_directory, file_buffer_);
 }

@@ -62,7 +62,6 @@ class RowLineStore final : public LineSource {
   std::optional<CollationSettings> settings_;
   SortMemory memory_;
   size_t batch_bytes_ = SIZE_MAX;
-  size_t block_size_ = RowLineList::kLargestBlock;
   size_t file_buffer_ = 0;
   // Before the lines, which take their blocks from it.
   std::optional<BlockSupply> block_supply_;

@@ -152,12 +152,3 @@ void ExpectContent(const std::string& got, const std::string& want) {
                 << ", first difference at byte " << at << ": got '" << got.substr(at, 40)
                 << "', want '" << want.substr(at, 40) << "'";
 }
-
-std::vector<std::string> Names(const fs::path& directory) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(directory)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "directory_names.h"
 #include "harness.h"
 
 // A statement file of tagged rows: section TAG gives 100000 rows of about 500 bytes, enough
@@ -51,6 +52,3 @@ void ExpectWholeBlocks(const std::string& records, const std::map<std::string, i
 
 // Compares two download files, naming the sizes and the first difference when they differ.
 void ExpectContent(const std::string& got, const std::string& want);
-
-// The names in `directory`: a temporary file left behind would show here.
-std::vector<std::string> Names(const fs::path& directory);

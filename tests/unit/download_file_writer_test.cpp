@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "directory_names.h"
 #include "download/row_line_sort.h"
 #include "unit_test_support.h"
 
@@ -63,15 +64,6 @@ class Control final : public WriteControl {
 std::string ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::vector<std::string> Names(const fs::path& directory) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(directory)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // About 3 MiB of records: three pieces of the write and a rest.
