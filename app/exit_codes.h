@@ -13,5 +13,7 @@ enum ExitCode : int {
   kExitStatementRejected = 8,
   // The sort's temporary space (TMPDIR) or its memory setting is unusable.
   kExitSortSpace = 9,
+  // The locale that the environment names cannot be loaded.
+  kExitLocaleUnavailable = 10,
   kExitConvertedFileMissing = 99,
 };

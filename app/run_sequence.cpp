@@ -4,6 +4,7 @@
 
 #include "app/argument_check.h"
 #include "app/database_error_block.h"
+#include "app/environment_locale.h"
 #include "app/exit_codes.h"
 #include "app/get_ini_values.h"
 #include "app/list_values.h"
@@ -37,6 +38,7 @@ int Run(RunState& state, int argc, const char* const* argv) {
   state.FirIndex = 0;
   state.dm1 = std::make_unique<Tdm1>();
   TakeArguments(state, argc, argv);
+  if ((state.StepResult = CheckLocale(state)) != 0) return state.StepResult;
   if (state.DebugTrace) out.Write("Parameter empfangen\n");
   if ((state.StepResult = SetDbUsr(state)) != 0) return state.StepResult;
   if ((state.StepResult = CheckParm(state)) != 0) return state.StepResult;

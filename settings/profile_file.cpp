@@ -37,9 +37,11 @@ bool SectionName(std::string_view line, std::string_view& name) {
 }  // namespace
 
 ProfileSection ProfileSection::Load(const std::string& path, std::string_view section) {
-  // Anything but a readable regular file (a directory, say) reads as a missing file.
+  // Anything but a readable regular file (a directory, a FIFO, a socket, a device) reads as
+  // a missing file. The open does not wait: without O_NONBLOCK a FIFO without a writer
+  // would block it for ever; the descriptor's own type then decides.
   std::string content;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return ProfileSection();
   struct stat st;
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {

@@ -332,6 +332,7 @@ RunningTool StartTool(const ToolTree& tree, const std::vector<std::string>& args
   env["ODBCSYSINI"] = (tree.root() / "odbc").string();
   env["ODBCINI"] = (tree.root() / "odbc" / "user.ini").string();
   for (const auto& [k, v] : options.env) env[k] = v;
+  for (const std::string& k : options.unset_env) env.erase(k);
   std::vector<std::string> env_strings;
   for (const auto& [k, v] : env) env_strings.push_back(k + "=" + v);
   std::vector<char*> envp;

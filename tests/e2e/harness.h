@@ -25,6 +25,7 @@ struct RunResult {
 
 struct RunOptions {
   std::map<std::string, std::string> env;  // added to or replacing the defaults
+  std::vector<std::string> unset_env;      // removed, defaults included (LC_ALL)
   std::optional<rlim_t> file_size_limit;   // bytes, as ulimit -f sets it
   std::string cwd;                         // relative to root; default jobs/run
   std::optional<mode_t> umask;             // default: the test process's own
