@@ -11,8 +11,11 @@ log=$build/package-build.log
 # The hardening of Debian's own packages: fortified functions, the stack protector, and
 # relocations read-only after they are all bound at start (relro, -z now). The compiler
 # makes position-independent executables by default.
+# dpkg-buildflags maps the paths of the directory it runs in: run in the source directory,
+# its flags are the same wherever this script is called from, and a second run rebuilds
+# nothing.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
+cxxflags=$(cd "$source" && echo "$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)")
 ldflags=$(dpkg-buildflags --get LDFLAGS)
 if ! { cmake -S "$source" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
          -DQUARNEL_STATEMENT_DIR=/etc/quarnelstrobex \

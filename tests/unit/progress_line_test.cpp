@@ -42,10 +42,15 @@ class Terminal {
   }
   int fd() const { return terminal_; }
 
-  // What was written since the last call, once it holds `text`; all there is after 20 s.
+  // What was written since the last call, once it holds a line with `text` up to its
+  // seconds; all there is after 20 s.
   std::string ReadUntil(const std::string& text) {
     const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (seen_.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    const auto holds = [&] {
+      const size_t at = seen_.find(text);
+      return at != std::string::npos && seen_.find(" s", at) != std::string::npos;
+    };
+    while (!holds() && std::chrono::steady_clock::now() < deadline) {
       pollfd fd{master_, POLLIN, 0};
       if (poll(&fd, 1, 100) > 0) ReadAvailable();
     }
@@ -77,7 +82,7 @@ TEST(ProgressLineTest, LongRunShowsRowsThenPhasesThenOneClosingLine) {
   const auto start = std::chrono::steady_clock::now();
   progress.Start();
   progress.SetRows(42);
-  const std::string reading = terminal.ReadUntil(" s");
+  const std::string reading = terminal.ReadUntil(" Saetze gelesen, ");
   EXPECT_GE(std::chrono::steady_clock::now() - start, 1s) << "shown before a second passed";
   EXPECT_EQ(reading.rfind("\r42 Saetze gelesen, ", 0), 0u) << reading;
   EXPECT_EQ(reading.find('\n'), std::string::npos) << reading;
@@ -115,12 +120,13 @@ TEST(ProgressLineTest, IsTakenOffForOtherOutputAndShownAgain) {
   progress.ShowOn(terminal.fd());
   progress.Start();
   progress.SetRows(7);
-  const std::string shown = terminal.ReadUntil(" s");
+  const std::string shown = terminal.ReadUntil(" Saetze gelesen, ");
   const std::string line = shown.substr(shown.rfind('\r'));
   progress.Hide();
   EXPECT_EQ(terminal.ReadNow(), "\r" + std::string(line.size() - 1, ' ') + "\r");
-  EXPECT_NE(terminal.ReadUntil(" s").find("\r7 Saetze gelesen, "), std::string::npos);
-  // A run that ends without its count message leaves a blank line to the output after it.
+  EXPECT_NE(terminal.ReadUntil(" Saetze gelesen, ").find("\r7 Saetze gelesen, "),
+            std::string::npos);
+  // A run that ends without its count message leaves the line blank for what follows.
   progress.Stop();
   const std::string stopped = terminal.ReadNow();
   EXPECT_EQ(stopped.front(), '\r');
