@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <regex>
 #include <vector>
 
+#include "expected_texts.h"
 #include "harness.h"
 
 namespace {
@@ -19,10 +19,7 @@ constexpr int kRows = 300000;
 const std::string kStatements =
     "[LANG]\n"
     "SQL001=SELECT i, 'Zeile ' || i FROM pg_sleep(1.5), generate_series(1, " +
-    std::to_string(kRows) +
-    ") AS i\n"
-    "[KURZ]\n"
-    "SQL001=SELECT 'eine Zeile'\n";
+    std::to_string(kRows) + ") AS i\n";
 
 class ProgressTest : public ::testing::Test {
  protected:
@@ -52,10 +49,6 @@ std::vector<std::string> Pieces(const std::string& err) {
 }
 
 TEST_F(ProgressTest, LongRunShowsItsLineAtATerminalOnly) {
-  const std::regex running(
-      "[0-9]+ Saetze gelesen, (Sortieren laeuft, |Mischen und Schreiben "
-      "laeuft, )?[0-9]+ s *");
-  const std::regex blank(" *");
   for (bool traced : {false, true}) {
     SCOPED_TRACE(traced ? "with /D" : "without /D");
     std::vector<std::string> args{"LANG", "T1", "out.dta", "1"};
@@ -81,23 +74,34 @@ TEST_F(ProgressTest, LongRunShowsItsLineAtATerminalOnly) {
     EXPECT_EQ(shown.err.front(), '\r');
     int updates = 0;
     for (size_t i = 0; i + 1 < pieces.size(); ++i) {
-      if (std::regex_match(pieces[i], running)) {
+      const std::string shape = expected::ProgressShape(pieces[i]);
+      if (shape == expected::kProgressReading || shape == expected::kProgressSorting ||
+          shape == expected::kProgressWriting) {
         ++updates;
       } else {
-        EXPECT_TRUE(std::regex_match(pieces[i], blank)) << "piece " << i << ": " << pieces[i];
+        EXPECT_EQ(shape, "") << "piece " << i << ": " << pieces[i];
       }
     }
     EXPECT_GE(updates, 1) << shown.err;
     EXPECT_LE(updates, elapsed.count() * 2 + 1) << "more than one update every half second";
-    EXPECT_TRUE(std::regex_match(
-        pieces.back(),
-        std::regex(std::to_string(kRows) + " Saetze gelesen, " + std::to_string(written.size()) +
-                   " Bytes geschrieben, [0-9]+,[0-9] s *\n")))
-        << pieces.back();
+    const std::string& closing = pieces.back();
+    ASSERT_EQ(closing.back(), '\n') << closing;
+    EXPECT_EQ(expected::ProgressShape(closing.substr(0, closing.size() - 1)),
+              expected::kProgressClosing)
+        << closing;
+    EXPECT_EQ(closing.rfind(std::to_string(kRows) + " Saetze gelesen, " +
+                                std::to_string(written.size()) + " Bytes geschrieben, ",
+                            0),
+              0u)
+        << closing;
   }
 }
 
-TEST_F(ProgressTest, ShortRunsShowNothingAtATerminal) {
+// A database whose login costs least keeps the run well below a second.
+TEST(ShortRunTest, ShowsNothingAtATerminal) {
+  ToolTree tree;
+  EngineDb db(tree, EngineDb::kSqlite);
+  db.WriteStatements("[KURZ]\nSQL001=SELECT 'eine Zeile'\n");
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"KURZ", "T1", "out.dta", "1"},
         std::vector<std::string>{"KURZ", "T1", "out.dta"}, std::vector<std::string>{"--help"}}) {

@@ -11,11 +11,12 @@
 
 #include <cerrno>
 #include <chrono>
-#include <regex>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
+
+#include "expected_texts.h"
 
 namespace {
 
@@ -102,9 +103,13 @@ TEST(ProgressLineTest, LongRunShowsRowsThenPhasesThenOneClosingLine) {
 
   progress.Finish(123456);
   const std::string closing = terminal.ReadNow();
-  EXPECT_TRUE(std::regex_match(
-      closing, std::regex("\r4242 Saetze gelesen, 123456 Bytes geschrieben, [0-9]+,[0-9] s *\n")))
+  ASSERT_GE(closing.size(), 2u);
+  EXPECT_EQ(closing.front(), '\r');
+  EXPECT_EQ(closing.back(), '\n');
+  EXPECT_EQ(expected::ProgressShape(closing.substr(1, closing.size() - 2)),
+            expected::kProgressClosing)
       << closing;
+  EXPECT_EQ(closing.rfind("\r4242 Saetze gelesen, 123456 Bytes geschrieben, ", 0), 0u) << closing;
   // Blanks cover what is left of the longer running line.
   EXPECT_GE(closing.size() - 2, running_length) << closing;
 
@@ -123,7 +128,10 @@ TEST(ProgressLineTest, IsTakenOffForOtherOutputAndShownAgain) {
   const std::string shown = terminal.ReadUntil(" Saetze gelesen, ");
   const std::string line = shown.substr(shown.rfind('\r'));
   progress.Hide();
-  EXPECT_EQ(terminal.ReadNow(), "\r" + std::string(line.size() - 1, ' ') + "\r");
+  // The line's characters covered by blanks, between carriage returns.
+  std::string erased(line.size() + 1, ' ');
+  erased.front() = erased.back() = '\r';
+  EXPECT_EQ(terminal.ReadNow(), erased);
   EXPECT_NE(terminal.ReadUntil(" Saetze gelesen, ").find("\r7 Saetze gelesen, "),
             std::string::npos);
   // A run that ends without its count message leaves the line blank for what follows.
