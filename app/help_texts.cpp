@@ -30,3 +30,18 @@ void PrintUsage(RunState& state) {
   out.Write("QUARNELSTROBEX.EXE ID-STAMM TPORT01 IDStamm.dta 1\n");
   out.Write("\n");
 }
+
+bool AnswerHelpOrVersion(RunState& state) {
+  // The first argument, as the command line was taken.
+  const std::string& first = state.Sektionsname;
+  if (first == "-h" || first == "--help" || first == "/?") {
+    PrintBanner(state);
+    PrintUsage(state);
+    return true;
+  }
+  if (first == "--version") {
+    state.console->Write("QUARNELSTROBEX.EXE " QUARNEL_VERSION "\n");
+    return true;
+  }
+  return false;
+}

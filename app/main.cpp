@@ -34,9 +34,10 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
   // A driver that crashes ends the run as a database error.
   InstallDriverFaultHandler(DriverFaultBlock(), kExitDatabaseError);
-  StdoutConsole console;
   RunState state;
+  StdoutConsole console(&state.progress);
   state.console = &console;
+  state.progress.ShowOn(STDERR_FILENO);
   state.executablePath = ExecutablePath();
   state.statementDirectory = QUARNEL_STATEMENT_DIR;
   const int code = RunSequence(state, argc, argv);

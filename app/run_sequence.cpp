@@ -7,6 +7,7 @@
 #include "app/environment_locale.h"
 #include "app/exit_codes.h"
 #include "app/get_ini_values.h"
+#include "app/help_texts.h"
 #include "app/list_values.h"
 #include "app/query_runner.h"
 #include "app/row_line_steps.h"
@@ -26,7 +27,7 @@ int RunStatementOnce(RunState& state) {
   while (state.StepResult == kRowFound) {
     BuildRowLine(state);
     if (int code = AddRowLine(state); code != 0) return code;
-    ++state.RowCount;
+    state.progress.SetRows(++state.RowCount);
     state.StepResult = ReadNext(state);
   }
   if (state.DebugTrace) out.Write("End ReadNext Schleife\n");
@@ -38,11 +39,13 @@ int Run(RunState& state, int argc, const char* const* argv) {
   state.FirIndex = 0;
   state.dm1 = std::make_unique<Tdm1>();
   TakeArguments(state, argc, argv);
+  if (AnswerHelpOrVersion(state)) return kExitOk;
   if ((state.StepResult = CheckLocale(state)) != 0) return state.StepResult;
   if (state.DebugTrace) out.Write("Parameter empfangen\n");
   if ((state.StepResult = SetDbUsr(state)) != 0) return state.StepResult;
   if ((state.StepResult = CheckParm(state)) != 0) return state.StepResult;
   if ((state.StepResult = TakeSortMemory(state)) != 0) return state.StepResult;
+  state.progress.Start();
   state.StepResult = GetFirValues(state);
   if ((state.StepResult = GetIniValues(state, state.Sektionsname)) != 0) {
     out.Write("Keine SQL-Anweisung in Sektion '" + state.Sektionsname + "' der Datei " +
@@ -61,12 +64,15 @@ int Run(RunState& state, int argc, const char* const* argv) {
   } else if (int code = RunStatementOnce(state); code != 0) {
     return code;
   }
+  state.progress.SetPhase(ProgressLine::Phase::kSorting);
   if (int code = SortRowLines(state); code != 0) return code;
+  state.progress.SetPhase(ProgressLine::Phase::kWriting);
   const int written = WriteFile(state);
   // A stop signal that came during the write ends the run without the count message;
   // main then ends the process as stopped by it.
   if (RecordedStopSignal() != 0) return written;
   if (written != 0) return written;
+  state.progress.Finish(state.RowLines.RecordBytes());
   out.Write(std::to_string(state.RowCount) + " Saetze kopiert in Datei " + state.Zieldatei + " \n");
   return state.statementRejected ? kExitStatementRejected : kExitOk;
 }
@@ -85,6 +91,8 @@ int RunSequence(RunState& state, int argc, const char* const* argv) {
   } catch (const std::exception& error) {
     state.console->Write(std::string("Unerwarteter Fehler: ") + error.what() + "\n");
   }
+  // A run that ended otherwise than with its count message shows no closing line.
+  state.progress.Stop();
   // A console that could not take the output did not stop the run, but it ends unsuccessful.
   if (code == kExitOk && state.console->Failed()) code = kExitUnexpected;
   return code;

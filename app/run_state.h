@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/console.h"
+#include "app/progress_line.h"
 #include "download/row_line_sort.h"
 #include "query/data_module.h"
 
@@ -48,6 +49,8 @@ struct RunState {
   std::unique_ptr<Tdm1> dm1;
 
   Console* console = nullptr;
+  // Shown only when main puts it on a terminal.
+  ProgressLine progress;
   PauseFunction pause = SleepMilliseconds;
   // The full path of the running executable; the statement file's name derives from it.
   std::string executablePath;

@@ -8,7 +8,7 @@ packages=(
   unixodbc unixodbc-dev libicu-dev
   libgtest-dev googletest
   libsqliteodbc sqlite3 odbc-postgresql postgresql mariadb-server odbc-mariadb
-  locales time groff-base man-db dpkg-dev
+  locales time groff-base man-db dpkg-dev lintian
   clang libclang-rt-dev
 )
 

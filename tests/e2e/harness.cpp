@@ -2,18 +2,22 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <tuple>
 #include <utility>
 
 extern char** environ;
@@ -26,6 +30,44 @@ std::string DrainFd(int fd) {
   ssize_t n;
   while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
   return text;
+}
+
+// Reads both to their ends at once: a tool blocked on a full standard error would never
+// end its standard output.
+void DrainBoth(int out_fd, int err_fd, std::string& out, std::string& err) {
+  pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+  std::string* texts[2] = {&out, &err};
+  char buffer[65536];
+  while (fds[0].fd >= 0 || fds[1].fd >= 0) {
+    if (poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      throw std::runtime_error("poll");
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        texts[i]->append(buffer, static_cast<size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        // The end; a pseudo-terminal whose other side has closed answers EIO.
+        fds[i].fd = -1;
+      }
+    }
+  }
+}
+
+// A pseudo-terminal in raw mode: its master and its open other side.
+std::pair<int, int> OpenRawTerminal() {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+    throw std::runtime_error("posix_openpt");
+  }
+  const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+  termios mode{};
+  if (terminal < 0 || tcgetattr(terminal, &mode) != 0) throw std::runtime_error("pty");
+  cfmakeraw(&mode);
+  tcsetattr(terminal, TCSANOW, &mode);
+  return {master, terminal};
 }
 
 }  // namespace
@@ -355,7 +397,13 @@ RunningTool StartTool(const ToolTree& tree, const std::vector<std::string>& args
 
   int out_pipe[2];
   int err_pipe[2];
-  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe");
+  if (pipe(out_pipe) != 0) throw std::runtime_error("pipe");
+  if (options.stderr_terminal) {
+    // Read from the master end as from a pipe.
+    std::tie(err_pipe[0], err_pipe[1]) = OpenRawTerminal();
+  } else if (pipe(err_pipe) != 0) {
+    throw std::runtime_error("pipe");
+  }
   pid_t pid = fork();
   if (pid == 0) {
     dup2(options.stdout_fd ? *options.stdout_fd : out_pipe[1], 1);
@@ -402,9 +450,7 @@ bool RunningTool::Ended() const {
 
 RunResult RunningTool::Wait() {
   RunResult result;
-  // Standard error stays small, so reading the two pipes one after the other cannot block.
-  result.out = DrainFd(out_fd_);
-  result.err = DrainFd(err_fd_);
+  DrainBoth(out_fd_, err_fd_, result.out, result.err);
   close(out_fd_);
   close(err_fd_);
   int status = 0;

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 struct RunResult {
   int exit_code = -1;
   std::string out;  // standard output
-  std::string err;  // standard error: the tool never writes there
+  std::string err;  // standard error: the tool writes there only when it is a terminal
   long max_rss_kib = 0;  // peak resident set size of the tool (ru_maxrss)
 };
 
@@ -31,6 +31,9 @@ struct RunOptions {
   std::optional<mode_t> umask;             // default: the test process's own
   std::optional<uid_t> run_as;             // this user and its group; default: root
   std::optional<int> stdout_fd;            // the tool's standard output; default: collected
+  // Standard error a pseudo-terminal in raw mode, whose bytes `err` collects unchanged;
+  // default: a pipe.
+  bool stderr_terminal = false;
 };
 
 class ToolTree {
