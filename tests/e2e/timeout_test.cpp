@@ -43,6 +43,11 @@ std::string TimeoutBlock(const std::string& operation, const std::string& sql, i
          "Die Datenbank hat nicht innerhalb von " + Seconds(seconds) + " geantwortet\n\n";
 }
 
+// The trace line of the bound of `what` that ran out after kBound seconds.
+std::string TimeoutTrace(const std::string& what) {
+  return "Zeitgrenze der " + what + " abgelaufen: " + Seconds(kBound) + "\n";
+}
+
 double SecondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
@@ -110,6 +115,8 @@ struct PgStallCase {
   std::string sql;
   Stall stall;
   const char* operation;  // the operation that the block names
+  // Whether the driver comes back by itself or from the cancel, or the run ends without it.
+  bool driver_returns;
 };
 
 void PrintTo(const PgStallCase& c, std::ostream* os) { *os << c.name; }
@@ -117,12 +124,14 @@ void PrintTo(const PgStallCase& c, std::ostream* os) { *os << c.name; }
 class PgStallTest : public ::testing::TestWithParam<PgStallCase> {};
 
 // Rows of about 220 bytes; every 2000th pauses the server for 0.1 s and counts in the
-// sequence, so that the rows come for minutes and the test sees how far they got. With a
-// sort memory of 1M a run that reads the rows as they come has written run files to TMPDIR
-// by the time its server stops.
+// sequence, so that the rows come for minutes and the test sees how far they got. The series
+// stands in the select list, where the server makes its rows as they are fetched (in FROM
+// it would make all of them first). With a sort memory of 1M a run that reads the rows as
+// they come has written run files to TMPDIR by the time its server stops.
 const std::string kSlowRows =
     "SELECT g, repeat('x', 200) AS fueller, CASE WHEN g % 2000 = 0 THEN pg_sleep(0.1)::text ||"
-    " nextval('fortschritt') END AS fortschritt FROM generate_series(1, 10000000) g";
+    " nextval('fortschritt') END AS fortschritt FROM (SELECT generate_series(1, 10000000) AS g)"
+    " AS reihe";
 const std::string kLongSleep = "SELECT pg_sleep(60) AS warten";
 
 TEST_P(PgStallTest, EndsAsDatabaseErrorWithinAFewSecondsOfTheBound) {
@@ -138,7 +147,7 @@ TEST_P(PgStallTest, EndsAsDatabaseErrorWithinAFewSecondsOfTheBound) {
   std::optional<StoppedProcess> stopped;
   if (c.stall == Stall::kPostmasterBeforeLogin) stopped.emplace(server.PostmasterPid());
   const Clock::time_point start = Clock::now();
-  RunningTool tool = run.Start();
+  RunningTool tool = run.Start({"/D"});
   if (c.stall == Stall::kBackendInStatement) {
     StopSession(server, "state = 'active' AND query LIKE '%pg_sleep(60)%'", tool, stopped);
   }
@@ -149,10 +158,17 @@ TEST_P(PgStallTest, EndsAsDatabaseErrorWithinAFewSecondsOfTheBound) {
   if (HasFatalFailure()) return;
   const RunResult r = tool.Wait();
   const double seconds = SecondsSince(start);
+  // A run whose bound ran out before its session could be stopped had its cancel answered.
+  const bool driver_returns = c.driver_returns || !stopped;
   stopped.reset();
 
   EXPECT_EQ(r.exit_code, 4) << r.out;
-  EXPECT_EQ(r.out, TimeoutBlock(c.operation, c.sql, kBound));
+  const std::string tail =
+      TimeoutTrace(std::string(c.operation) == "Prepare" ? "Anmeldung" : "Datenbankanfrage") +
+      (driver_returns ? "" : "Der ODBC-Treiber kehrt nicht zurueck; der Lauf endet ohne ihn\n") +
+      TimeoutBlock(c.operation, c.sql, kBound);
+  ASSERT_GE(r.out.size(), tail.size()) << r.out;
+  EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
   EXPECT_EQ(r.err, "");
   EXPECT_GE(seconds, kBound);
   EXPECT_LT(seconds, kLatest);
@@ -164,19 +180,19 @@ TEST_P(PgStallTest, EndsAsDatabaseErrorWithinAFewSecondsOfTheBound) {
 INSTANTIATE_TEST_SUITE_P(
     TimeoutE2e, PgStallTest,
     ::testing::Values(
+        // The driver keeps to its own login timeout.
         PgStallCase{"LoginToStoppedServer", {}, "SELECT 1", Stall::kPostmasterBeforeLogin,
-                    "Prepare"},
+                    "Prepare", true},
+        // The postmaster passes the cancel on to the session, which is stopped.
         PgStallCase{"ExecuteOnStoppedSession", {}, kLongSleep, Stall::kBackendInStatement,
-                    "Open"},
-        PgStallCase{"ExecuteCancelled", {}, kLongSleep, Stall::kNone, "Open"},
-        PgStallCase{"CursorFetchFromStoppedSession",
-                    {"UseDeclareFetch=1", "Fetch=1000"},
-                    kSlowRows,
-                    Stall::kBackendAfterRows,
-                    "FindNext"},
+                    "Open", false},
+        PgStallCase{"ExecuteCancelled", {}, kLongSleep, Stall::kNone, "Open", true},
+        // The driver cancels an execute only, not the fetch of a cursor's rows.
+        PgStallCase{"CursorFetchFromStoppedSession", {"UseDeclareFetch=1", "Fetch=1000"},
+                    kSlowRows, Stall::kBackendAfterRows, "FindNext", false},
         // The driver reads the whole result at the execute.
         PgStallCase{"WholeResultFromStoppedSession", {}, kSlowRows, Stall::kBackendAfterRows,
-                    "Open"}),
+                    "Open", false}),
     [](const ::testing::TestParamInfo<PgStallCase>& info) { return info.param.name; });
 
 TEST(TimeoutE2e, WithoutTheVariableTheLoginEndsAfterThirtySeconds) {
@@ -192,8 +208,8 @@ TEST(TimeoutE2e, WithoutTheVariableTheLoginEndsAfterThirtySeconds) {
   stopped.reset();
 
   EXPECT_EQ(r.exit_code, 4);
-  const std::string tail =
-      "Zeitgrenze der Anmeldung abgelaufen: 30 Sekunden\n" + TimeoutBlock("Prepare", "SELECT 1", 30);
+  const std::string tail = "Zeitgrenze der Anmeldung abgelaufen: 30 Sekunden\n" +
+                           TimeoutBlock("Prepare", "SELECT 1", 30);
   ASSERT_GE(r.out.size(), tail.size()) << r.out;
   EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
   EXPECT_GE(seconds, 30);
@@ -317,6 +333,8 @@ struct LockCase {
   bool trace;
 };
 
+void PrintTo(const LockCase& c, std::ostream* os) { *os << c.name; }
+
 class ForeignLockTest : public ::testing::TestWithParam<LockCase> {};
 
 TEST_P(ForeignLockTest, WaitEndsAsUnwritableDownloadFile) {
@@ -339,9 +357,11 @@ TEST_P(ForeignLockTest, WaitEndsAsUnwritableDownloadFile) {
   EXPECT_EQ(r.exit_code, 6) << r.out;
   const std::string message = "Datei konnte nicht erstellt werden:\nout.dta\n";
   if (c.trace) {
-    const std::string tail = "Str WriteFile\nWarte auf die Zieldatei, die ein anderer Lauf "
-                             "schreibt\nZeitgrenze des Wartens auf die Zieldatei abgelaufen: 2 "
-                             "Sekunden\n" + message + "End WriteFile\n";
+    const std::string tail =
+        "Str WriteFile\nWarte auf die Zieldatei, die ein anderer Lauf "
+        "schreibt\nZeitgrenze des Wartens auf die Zieldatei abgelaufen: 2 "
+        "Sekunden\n" +
+        message + "End WriteFile\n";
     ASSERT_GE(r.out.size(), tail.size()) << r.out;
     EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
   } else {
@@ -355,10 +375,12 @@ TEST_P(ForeignLockTest, WaitEndsAsUnwritableDownloadFile) {
   run.ExpectUntouched();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    TimeoutE2e, ForeignLockTest,
-    ::testing::Values(LockCase{"Replace", "1", false}, LockCase{"AppendTraced", "0", true}),
-    [](const ::testing::TestParamInfo<LockCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(TimeoutE2e, ForeignLockTest,
+                         ::testing::Values(LockCase{"Replace", "1", false},
+                                           LockCase{"AppendTraced", "0", true}),
+                         [](const ::testing::TestParamInfo<LockCase>& info) {
+                           return info.param.name;
+                         });
 
 // A value that is no whole number of seconds from 1 to 86400 is refused before the database
 // is touched: the data source here could not even be opened.

@@ -50,8 +50,7 @@ inline ChildEnding RunInChild(void (*body)()) {
   close(out[0]);
   int status = 0;
   waitpid(pid, &status, 0);
-  ending.seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ending.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (WIFEXITED(status)) ending.exit_code = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) ending.signal = WTERMSIG(status);
   return ending;
