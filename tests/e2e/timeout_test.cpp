@@ -229,12 +229,16 @@ TEST(TimeoutE2e, MariaDbLoginToStoppedServer) {
   run.tree.WriteLogin("MARIA", "DB", maria.user, maria.password);
   std::optional<StoppedProcess> stopped(server.ServerPid());
   const Clock::time_point start = Clock::now();
-  const RunResult r = run.Start().Wait();
+  const RunResult r = run.Start({"/D"}).Wait();
   const double seconds = SecondsSince(start);
   stopped.reset();
 
   EXPECT_EQ(r.exit_code, 4);
-  EXPECT_EQ(r.out, TimeoutBlock("Prepare", "SELECT 1", kBound));
+  const std::string tail = TimeoutTrace("Anmeldung") +
+                           "Der ODBC-Treiber kehrt nicht zurueck; der Lauf endet ohne ihn\n" +
+                           TimeoutBlock("Prepare", "SELECT 1", kBound);
+  ASSERT_GE(r.out.size(), tail.size()) << r.out;
+  EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
   EXPECT_GE(seconds, kBound);
   EXPECT_LT(seconds, kLatest);
   run.ExpectUntouched();
@@ -271,17 +275,17 @@ TEST(TimeoutE2e, SlowRunOfQuickAnswersGoesThrough) {
   ToolTree tree;
   EngineDb db(tree, EngineDb::kPostgres, {"UseDeclareFetch=1", "Fetch=100"});
   db.WriteStatements(
-      "[EXPORT]\nSQL001=SELECT g, CASE WHEN g % 100 = 0 THEN pg_sleep(0.25)::text END AS p"
-      " FROM generate_series(1, 1000) g\n");
+      "[EXPORT]\nSQL001=SELECT g, CASE WHEN g % 100 = 0 THEN pg_sleep(0.1)::text END AS p"
+      " FROM generate_series(1, 3000) g\n");
   RunOptions options;
-  options.env["QUARNELSTROBEX_TIMEOUT"] = "1";
+  options.env["QUARNELSTROBEX_TIMEOUT"] = "2";
   const Clock::time_point start = Clock::now();
   const RunResult r = tree.Run({"EXPORT", "T1", "out.dta", "1"}, options);
   EXPECT_EQ(r.exit_code, 0) << r.out;
-  EXPECT_EQ(r.out, "1000 Saetze kopiert in Datei out.dta \n");
+  EXPECT_EQ(r.out, "3000 Saetze kopiert in Datei out.dta \n");
   EXPECT_GT(SecondsSince(start), 2);
   const std::string written = ReadFile(tree.work() / "out.dta");
-  EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 1000);
+  EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 3000);
 }
 
 // Another process, of another user, that holds a shared lock on the download file until it

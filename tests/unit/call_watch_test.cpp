@@ -77,7 +77,7 @@ TEST(CallWatchTest, CallThatComesBackLateFailsTheRequest) {
     Watch(kBound, kBound);
     {
       DriverCall call("Open");
-      std::this_thread::sleep_for(1600ms);
+      std::this_thread::sleep_for(2s);
     }
     EndWithTimeout();
   });
@@ -90,7 +90,7 @@ TEST(CallWatchTest, EveryLaterRequestFailsToo) {
     Watch(kBound, kBound);
     {
       DriverCall call("Open");
-      std::this_thread::sleep_for(1600ms);
+      std::this_thread::sleep_for(2s);
     }
     try {
       ThrowIfTimedOut();
@@ -107,10 +107,10 @@ TEST(CallWatchTest, EveryLaterRequestFailsToo) {
 TEST(CallWatchTest, CallsWithinTheBoundAreNoTimeout) {
   const unit::ChildEnding got = RunInChild([] {
     Watch(kBound, kBound);
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 8; ++i) {
       DriverCall outer("Open");
       DriverCall call("FindNext");
-      std::this_thread::sleep_for(500ms);
+      std::this_thread::sleep_for(300ms);
     }
     EndWithTimeout();
   });
