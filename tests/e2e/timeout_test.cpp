@@ -156,19 +156,25 @@ TEST_P(PgStallTest, EndsAsDatabaseErrorWithinAFewSecondsOfTheBound) {
     if (!HasFatalFailure()) StopSession(server, "true", tool, stopped);
   }
   if (HasFatalFailure()) return;
+  // A session stopped before the bound can have run out never sees the cancel. One stopped
+  // later, on a slow machine, may have answered it before.
+  const bool stopped_in_time = stopped && SecondsSince(start) < kBound;
   const RunResult r = tool.Wait();
   const double seconds = SecondsSince(start);
-  // A run whose bound ran out before its session could be stopped had its cancel answered.
-  const bool driver_returns = c.driver_returns || !stopped;
   stopped.reset();
 
   EXPECT_EQ(r.exit_code, 4) << r.out;
-  const std::string tail =
-      TimeoutTrace(std::string(c.operation) == "Prepare" ? "Anmeldung" : "Datenbankanfrage") +
-      (driver_returns ? "" : "Der ODBC-Treiber kehrt nicht zurueck; der Lauf endet ohne ihn\n") +
-      TimeoutBlock(c.operation, c.sql, kBound);
-  ASSERT_GE(r.out.size(), tail.size()) << r.out;
-  EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
+  const std::string trace =
+      TimeoutTrace(std::string(c.operation) == "Prepare" ? "Anmeldung" : "Datenbankanfrage");
+  const std::string left = "Der ODBC-Treiber kehrt nicht zurueck; der Lauf endet ohne ihn\n";
+  const std::string block = TimeoutBlock(c.operation, c.sql, kBound);
+  if (c.driver_returns || stopped_in_time) {
+    const std::string tail = trace + (c.driver_returns ? "" : left) + block;
+    ASSERT_GE(r.out.size(), tail.size()) << r.out;
+    EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
+  } else {
+    EXPECT_TRUE(r.out.ends_with(trace + block) || r.out.ends_with(trace + left + block)) << r.out;
+  }
   EXPECT_EQ(r.err, "");
   EXPECT_GE(seconds, kBound);
   EXPECT_LT(seconds, kLatest);
