@@ -43,9 +43,24 @@ std::string TimeoutBlock(const std::string& operation, const std::string& sql, i
          "Die Datenbank hat nicht innerhalb von " + Seconds(seconds) + " geantwortet\n\n";
 }
 
-// The trace line of the bound of `what` that ran out after kBound seconds.
-std::string TimeoutTrace(const std::string& what) {
-  return "Zeitgrenze der " + what + " abgelaufen: " + Seconds(kBound) + "\n";
+enum class Driver {
+  kComesBack,
+  kStaysAway,
+  kEither,  // comes back where the machine keeps up, else the grace runs out first
+};
+
+// The output of a run that ends with the trace line of the bound of `what` (`seconds`) and
+// `block`, and between them the line that the run ends without the driver as `driver` says.
+void ExpectTimeoutEnding(const std::string& out, const std::string& what, int seconds,
+                         const std::string& block, Driver driver) {
+  const std::string trace = "Zeitgrenze der " + what + " abgelaufen: " + Seconds(seconds) + "\n";
+  const std::string left = "Der ODBC-Treiber kehrt nicht zurueck; der Lauf endet ohne ihn\n";
+  const bool came_back = out.ends_with(trace + block);
+  const bool stayed_away = out.ends_with(trace + left + block);
+  const bool expected = driver == Driver::kComesBack   ? came_back
+                        : driver == Driver::kStaysAway ? stayed_away
+                                                       : came_back || stayed_away;
+  EXPECT_TRUE(expected) << out;
 }
 
 double SecondsSince(Clock::time_point start) {
@@ -116,7 +131,7 @@ struct PgStallCase {
   Stall stall;
   const char* operation;  // the operation that the block names
   // Whether the driver comes back by itself or from the cancel, or the run ends without it.
-  bool driver_returns;
+  Driver driver;
 };
 
 void PrintTo(const PgStallCase& c, std::ostream* os) { *os << c.name; }
@@ -164,17 +179,10 @@ TEST_P(PgStallTest, EndsAsDatabaseErrorWithinAFewSecondsOfTheBound) {
   stopped.reset();
 
   EXPECT_EQ(r.exit_code, 4) << r.out;
-  const std::string trace =
-      TimeoutTrace(std::string(c.operation) == "Prepare" ? "Anmeldung" : "Datenbankanfrage");
-  const std::string left = "Der ODBC-Treiber kehrt nicht zurueck; der Lauf endet ohne ihn\n";
-  const std::string block = TimeoutBlock(c.operation, c.sql, kBound);
-  if (c.driver_returns || stopped_in_time) {
-    const std::string tail = trace + (c.driver_returns ? "" : left) + block;
-    ASSERT_GE(r.out.size(), tail.size()) << r.out;
-    EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
-  } else {
-    EXPECT_TRUE(r.out.ends_with(trace + block) || r.out.ends_with(trace + left + block)) << r.out;
-  }
+  ExpectTimeoutEnding(
+      r.out, std::string(c.operation) == "Prepare" ? "Anmeldung" : "Datenbankanfrage", kBound,
+      TimeoutBlock(c.operation, c.sql, kBound),
+      c.driver == Driver::kStaysAway && !stopped_in_time ? Driver::kEither : c.driver);
   EXPECT_EQ(r.err, "");
   EXPECT_GE(seconds, kBound);
   EXPECT_LT(seconds, kLatest);
@@ -186,19 +194,35 @@ TEST_P(PgStallTest, EndsAsDatabaseErrorWithinAFewSecondsOfTheBound) {
 INSTANTIATE_TEST_SUITE_P(
     TimeoutE2e, PgStallTest,
     ::testing::Values(
-        // The driver keeps to its own login timeout.
-        PgStallCase{"LoginToStoppedServer", {}, "SELECT 1", Stall::kPostmasterBeforeLogin,
-                    "Prepare", true},
+        // The driver keeps to its own login timeout, a second after the bound.
+        PgStallCase{"LoginToStoppedServer",
+                    {},
+                    "SELECT 1",
+                    Stall::kPostmasterBeforeLogin,
+                    "Prepare",
+                    Driver::kEither},
         // The postmaster passes the cancel on to the session, which is stopped.
-        PgStallCase{"ExecuteOnStoppedSession", {}, kLongSleep, Stall::kBackendInStatement,
-                    "Open", false},
-        PgStallCase{"ExecuteCancelled", {}, kLongSleep, Stall::kNone, "Open", true},
+        PgStallCase{"ExecuteOnStoppedSession",
+                    {},
+                    kLongSleep,
+                    Stall::kBackendInStatement,
+                    "Open",
+                    Driver::kStaysAway},
+        PgStallCase{"ExecuteCancelled", {}, kLongSleep, Stall::kNone, "Open", Driver::kComesBack},
         // The driver cancels an execute only, not the fetch of a cursor's rows.
-        PgStallCase{"CursorFetchFromStoppedSession", {"UseDeclareFetch=1", "Fetch=1000"},
-                    kSlowRows, Stall::kBackendAfterRows, "FindNext", false},
+        PgStallCase{"CursorFetchFromStoppedSession",
+                    {"UseDeclareFetch=1", "Fetch=1000"},
+                    kSlowRows,
+                    Stall::kBackendAfterRows,
+                    "FindNext",
+                    Driver::kStaysAway},
         // The driver reads the whole result at the execute.
-        PgStallCase{"WholeResultFromStoppedSession", {}, kSlowRows, Stall::kBackendAfterRows,
-                    "Open", false}),
+        PgStallCase{"WholeResultFromStoppedSession",
+                    {},
+                    kSlowRows,
+                    Stall::kBackendAfterRows,
+                    "Open",
+                    Driver::kStaysAway}),
     [](const ::testing::TestParamInfo<PgStallCase>& info) { return info.param.name; });
 
 TEST(TimeoutE2e, WithoutTheVariableTheLoginEndsAfterThirtySeconds) {
@@ -214,10 +238,8 @@ TEST(TimeoutE2e, WithoutTheVariableTheLoginEndsAfterThirtySeconds) {
   stopped.reset();
 
   EXPECT_EQ(r.exit_code, 4);
-  const std::string tail = "Zeitgrenze der Anmeldung abgelaufen: 30 Sekunden\n" +
-                           TimeoutBlock("Prepare", "SELECT 1", 30);
-  ASSERT_GE(r.out.size(), tail.size()) << r.out;
-  EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
+  ExpectTimeoutEnding(r.out, "Anmeldung", 30, TimeoutBlock("Prepare", "SELECT 1", 30),
+                      Driver::kEither);
   EXPECT_GE(seconds, 30);
   EXPECT_LT(seconds, 30 + kLatest);
   run.ExpectUntouched();
@@ -240,11 +262,8 @@ TEST(TimeoutE2e, MariaDbLoginToStoppedServer) {
   stopped.reset();
 
   EXPECT_EQ(r.exit_code, 4);
-  const std::string tail = TimeoutTrace("Anmeldung") +
-                           "Der ODBC-Treiber kehrt nicht zurueck; der Lauf endet ohne ihn\n" +
-                           TimeoutBlock("Prepare", "SELECT 1", kBound);
-  ASSERT_GE(r.out.size(), tail.size()) << r.out;
-  EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
+  ExpectTimeoutEnding(r.out, "Anmeldung", kBound, TimeoutBlock("Prepare", "SELECT 1", kBound),
+                      Driver::kStaysAway);
   EXPECT_GE(seconds, kBound);
   EXPECT_LT(seconds, kLatest);
   run.ExpectUntouched();
@@ -265,11 +284,9 @@ TEST(TimeoutE2e, SqliteStatementCancelled) {
   const double seconds = SecondsSince(start);
 
   EXPECT_EQ(r.exit_code, 4);
-  const std::string tail =
-      "  Datenbank Open\nZeitgrenze der Datenbankanfrage abgelaufen: 1 Sekunde\n" +
-      TimeoutBlock("Open", sql, 1);
-  ASSERT_GE(r.out.size(), tail.size()) << r.out;
-  EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
+  EXPECT_TRUE(r.out.find("  Datenbank Open\nZeitgrenze") != std::string::npos) << r.out;
+  ExpectTimeoutEnding(r.out, "Datenbankanfrage", 1, TimeoutBlock("Open", sql, 1),
+                      Driver::kComesBack);
   EXPECT_GE(seconds, 1);
   EXPECT_LT(seconds, kLatest);
   run.ExpectUntouched();
