@@ -42,5 +42,8 @@ int main(int argc, char** argv) {
   state.statementDirectory = QUARNEL_STATEMENT_DIR;
   const int code = RunSequence(state, argc, argv);
   if (const int stopped = RecordedStopSignal(); stopped != 0) EndAsStoppedBy(stopped);
+  // The outcome is printed; a driver that fails while the connection is released at the end
+  // does not change it.
+  EndQuietlyOnDriverFailure(code);
   return code;
 }

@@ -35,8 +35,11 @@ int ReadFirst(RunState& state, std::string_view value) {
   // A statement without a result set has run as it should; neither its open nor the find
   // first on the closed query after it is a refusal.
   bool no_result_set = false;
+  // A database that did not answer ends the run; a refused statement does not.
   try {
     query.Open();
+  } catch (const ETimeout&) {
+    throw;
   } catch (const EDatabaseError& error) {
     ReportCaught(state, "Open", error);
     no_result_set = dynamic_cast<const ENoResultSet*>(&error) != nullptr;
@@ -46,6 +49,8 @@ int ReadFirst(RunState& state, std::string_view value) {
   bool found = false;
   try {
     found = query.FindFirst();
+  } catch (const ETimeout&) {
+    throw;
   } catch (const EDatabaseError& error) {
     ReportCaught(state, "FindFirst", error);
     if (!no_result_set) state.statementRejected = true;

@@ -15,6 +15,8 @@
 #include "app/set_db_usr.h"
 #include "app/sort_memory.h"
 #include "app/stop_signals.h"
+#include "app/timeout_setting.h"
+#include "app/trace.h"
 #include "app/write_file.h"
 
 namespace {
@@ -45,6 +47,7 @@ int Run(RunState& state, int argc, const char* const* argv) {
   if ((state.StepResult = SetDbUsr(state)) != 0) return state.StepResult;
   if ((state.StepResult = CheckParm(state)) != 0) return state.StepResult;
   if ((state.StepResult = TakeSortMemory(state)) != 0) return state.StepResult;
+  if ((state.StepResult = TakeTimeout(state)) != 0) return state.StepResult;
   state.progress.Start();
   state.StepResult = GetFirValues(state);
   if ((state.StepResult = GetIniValues(state, state.Sektionsname)) != 0) {
@@ -83,6 +86,12 @@ int RunSequence(RunState& state, int argc, const char* const* argv) {
   int code = kExitUnexpected;
   try {
     code = Run(state, argc, argv);
+  } catch (const ETimeout& timeout) {
+    Trace(state, TimeoutTrace(timeout.DuringLogin() ? TimeoutKind::kLogin : TimeoutKind::kRequest,
+                              timeout.Seconds()));
+    state.console->Write(DatabaseErrorBlock(timeout.Operation(), state.dm1->Qry1.SqlText(),
+                                            TimeoutMessage(timeout.Seconds())));
+    code = kExitDatabaseError;
   } catch (const EDatabaseError& error) {
     // The statement text, never the login, goes with the message.
     state.console->Write(DatabaseErrorBlock(

@@ -40,6 +40,8 @@ struct RunState {
   // The lines of all statement runs, with their sort, and the memory it may take.
   RowLineStore RowLines;
   SortMemory sortMemory;
+  // QUARNELSTROBEX_TIMEOUT in seconds, 0 when it is not set.
+  int timeoutSeconds = 0;
   int64_t RowCount = 0;
   int32_t StepResult = 0;
   // Whether the database refused a statement run at its open or first row; the run goes

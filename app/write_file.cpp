@@ -1,26 +1,39 @@
 #include "app/write_file.h"
 
+#include <chrono>
+
 #include "app/exit_codes.h"
 #include "app/run_state.h"
 #include "app/sort_memory.h"
 #include "app/stop_signals.h"
+#include "app/timeout_setting.h"
 #include "app/trace.h"
 #include "download/download_file_writer.h"
 
 namespace {
 
-// The writer's link to the run: a recorded stop signal stops the write, and waiting for
-// another run shows in the trace.
+// The writer's link to the run: a recorded stop signal stops the write, waiting for another
+// run shows in the trace, and QUARNELSTROBEX_TIMEOUT bounds each wait.
 class RunWriteControl final : public WriteControl {
  public:
   explicit RunWriteControl(RunState& state) : state_(state) {}
   bool StopRequested() const override { return RecordedStopSignal() != 0; }
   void Waiting() override {
     Trace(state_, "Warte auf die Zieldatei, die ein anderer Lauf schreibt\n");
+    waitStart_ = std::chrono::steady_clock::now();
+  }
+  bool KeepWaiting() override {
+    const int bound = state_.timeoutSeconds;
+    if (bound == 0 || std::chrono::steady_clock::now() - waitStart_ < std::chrono::seconds(bound)) {
+      return true;
+    }
+    Trace(state_, TimeoutTrace(TimeoutKind::kTargetLock, bound));
+    return false;
   }
 
  private:
   RunState& state_;
+  std::chrono::steady_clock::time_point waitStart_;
 };
 
 }  // namespace

@@ -33,7 +33,7 @@ int OpenOrCreate(const std::string& path, int flags, bool create, mode_t mode, b
   return -1;
 }
 
-enum class Lock { kTaken, kStopped, kUnsupported };
+enum class Lock { kTaken, kStopped, kGivenUp, kUnsupported };
 
 Lock TakeLock(int fd, WriteControl& control) {
   bool told = false;
@@ -47,6 +47,7 @@ Lock TakeLock(int fd, WriteControl& control) {
       told = true;
     }
     if (control.StopRequested()) return Lock::kStopped;
+    if (!control.KeepWaiting()) return Lock::kGivenUp;
     std::this_thread::sleep_for(kLockPoll);
   }
 }
@@ -78,10 +79,11 @@ LockedTarget OpenLocked(const std::string& path, int flags, bool create, mode_t 
     }
     target.fd = UniqueFd(fd);
     const Lock lock = TakeLock(fd, control);
-    if (lock == Lock::kStopped) {
+    if (lock == Lock::kStopped || lock == Lock::kGivenUp) {
       // A file created here that another run locked first holds that run's records now.
       target.fd.Close();
-      target.result = WriteResult::kStopped;
+      target.error = lock == Lock::kGivenUp ? ETIMEDOUT : 0;
+      target.result = lock == Lock::kGivenUp ? WriteResult::kFailed : WriteResult::kStopped;
       return target;
     }
     if (lock == Lock::kUnsupported || NamesTheFile(path, fd)) {

@@ -18,9 +18,10 @@ struct LockedTarget {
 };
 
 // Opens `path` (O_WRONLY and `flags`) and locks it, waiting while another run holds it
-// (`control` hears of it once and may stop the wait). When, once locked, the name no longer
-// names the locked file (a replace renamed a new file over it, or a failed run removed the
-// file it had created), the name is opened again. With `create` a missing file is created
-// with `mode` (under the umask); without it a missing file fails with errno ENOENT.
+// (`control` hears of it once and may stop the wait, or give it up: the open then fails with
+// errno ETIMEDOUT). When, once locked, the name no longer names the locked file (a replace
+// renamed a new file over it, or a failed run removed the file it had created), the name is
+// opened again. With `create` a missing file is created with `mode` (under the umask);
+// without it a missing file fails with errno ENOENT.
 LockedTarget OpenLocked(const std::string& path, int flags, bool create, mode_t mode,
                         WriteControl& control);

@@ -15,4 +15,7 @@ class WriteControl {
   virtual bool StopRequested() const = 0;
   // Called once when another run holds the target, before this one waits for it.
   virtual void Waiting() = 0;
+  // Asked while this run waits for another's lock, after Waiting: false gives the wait up,
+  // and the write fails with the target as it was.
+  virtual bool KeepWaiting() { return true; }
 };

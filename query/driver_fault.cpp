@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <iterator>
 #include <string>
@@ -25,6 +26,8 @@ struct PreparedReport {
   std::string tails[std::size(kCaught)];
   std::string statement;
   int exit_code = 0;
+  // The exit code of an end that writes nothing, once the outcome is reported; -1 before.
+  std::atomic<int> quiet_exit_code{-1};
 };
 
 // Made once and never freed: the handler may run until the very end of the process, after
@@ -36,6 +39,17 @@ PreparedReport& Prepared() {
 
 // Kept for the process, like the handler that runs on it.
 char* alternate_stack = nullptr;
+
+// Set by the first thread that ends the process with a report, so that two reports never mix.
+std::atomic<bool> ending{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+static_assert(std::atomic<int>::is_always_lock_free);
+
+// Only the first caller returns; every later one waits for the end that the first makes.
+void ClaimTheEnd() {
+  if (!ending.exchange(true)) return;
+  for (;;) pause();
+}
 
 void WriteAll(const char* next, size_t left) {
   while (left > 0) {
@@ -64,9 +78,11 @@ void OnFault(int signal_number, siginfo_t*, void*) {
     raise(signal_number);
     return;
   }
+  ClaimTheEnd();
   const PreparedReport& report = Prepared();
   size_t index = 0;
   while (index + 1 < std::size(kCaught) && kCaught[index].number != signal_number) ++index;
+  if (const int quiet = report.quiet_exit_code.load(); quiet >= 0) _exit(quiet);
   // A reader of standard output that has gone away must not turn the end into SIGPIPE.
   SetAction(SIGPIPE, SIG_IGN);
   WriteAll(report.head);
@@ -104,3 +120,19 @@ void InstallDriverFaultHandler(const DriverFaultReport& report, int exit_code) {
 void SetDriverFaultStatement(std::string_view statement_text) {
   Prepared().statement.assign(statement_text);
 }
+
+void EndWithDriverReport(const char* operation, std::string_view before, std::string_view tail) {
+  ClaimTheEnd();
+  const PreparedReport& report = Prepared();
+  if (const int quiet = report.quiet_exit_code.load(); quiet >= 0) _exit(quiet);
+  SetAction(SIGPIPE, SIG_IGN);
+  WriteAll(before.data(), before.size());
+  WriteAll(report.head);
+  WriteAll(operation, std::char_traits<char>::length(operation));
+  WriteAll(report.before_statement);
+  WriteAll(report.statement);
+  WriteAll(tail.data(), tail.size());
+  _exit(report.exit_code);
+}
+
+void EndQuietlyOnDriverFailure(int exit_code) { Prepared().quiet_exit_code.store(exit_code); }

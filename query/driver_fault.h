@@ -27,3 +27,15 @@ void InstallDriverFaultHandler(const DriverFaultReport& report, int exit_code);
 
 // The statement text that a report shows; the query sets it whenever its text changes.
 void SetDriverFaultStatement(std::string_view statement_text);
+
+// Ends the process as a fault inside `operation` does, with `before` written ahead of the
+// report and `tail` in place of the signal's text: for a driver call that does not return
+// (call_watch.h). Called on any thread; the first of the threads that end the process
+// writes, the others wait for the end.
+[[noreturn]] void EndWithDriverReport(const char* operation, std::string_view before,
+                                      std::string_view tail);
+
+// The run has reported its outcome: from now on a fault or a stalled call of the driver
+// ends the process with `exit_code` and no report, as while the handles are freed at the
+// end of the process nothing is left to tell.
+void EndQuietlyOnDriverFailure(int exit_code);

@@ -2,6 +2,8 @@
 // The query: statement text in lines, prepare, open, and forward reading of the result
 // one row at a time. Every value of the current row is fetched typed and given as text
 // in the form that ValueText defines.
+// A request whose driver call runs out of its bound (call_watch.h) throws ETimeout, also
+// when the driver returned after it.
 
 #include <sql.h>
 
@@ -12,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "query/call_watch.h"
 #include "query/database.h"
 #include "query/database_error.h"
 #include "query/calendar_text.h"
@@ -99,6 +102,8 @@ class Query {
   bool active_ = false;
   bool first_row_ = false;
   OdbcHandle statement_;
+  // Destroyed before the statement, which a call that runs out of time is cancelled on.
+  CancelTarget cancel_target_;
   std::optional<EDatabaseError> prepare_error_;
   std::vector<Field> fields_;
 };

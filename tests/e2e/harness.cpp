@@ -11,12 +11,16 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 #include <tuple>
 #include <utility>
 
@@ -310,8 +314,10 @@ std::string EngineDb::Query(const std::string& sql) const {
   return server_->Query("SET search_path TO " + schema_ + ";\n" + sql);
 }
 
-std::optional<MariaServer> FindMariaServer() {
-  auto facts = ReadServerFacts(QUARNEL_MARIA_ENV);
+std::optional<MariaServer> FindMariaServer() { return ReadMariaServer(QUARNEL_MARIA_ENV); }
+
+std::optional<MariaServer> ReadMariaServer(const std::string& env_file) {
+  auto facts = ReadServerFacts(env_file.c_str());
   if (!facts) return std::nullopt;
   auto& values = *facts;
   return MariaServer{values["MARIASOCKET"], values["MARIAUSER"], values["MARIAPASSWORD"],
@@ -356,6 +362,71 @@ std::string MariaServer::Query(const std::string& sql) const {
   fs::remove(script);
   return rows;
 }
+
+PrivateServer::PrivateServer(std::string script) : script_(std::move(script)) {
+  char pattern[] = "/tmp/quarnel-own.XXXXXX";
+  if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp");
+  folder_ = pattern;
+  env_file_ = (folder_ / "server.env").string();
+  if (Script("start") != 0) {
+    fs::remove_all(folder_);
+    throw std::runtime_error("the own server did not start: " + script_);
+  }
+}
+
+PrivateServer::~PrivateServer() {
+  Script("stop");
+  std::error_code ignored;
+  fs::remove_all(folder_, ignored);
+}
+
+int PrivateServer::Script(const char* action) const {
+  return Shell(script_ + " " + action + " '" + env_file_ + "' >/dev/null");
+}
+
+PrivatePgServer::PrivatePgServer() : PrivateServer(QUARNEL_PG_SCRIPT) {
+  facts_ = *ReadPgServer(env_file());
+  data_ = fs::path(facts_.host) / "data";
+}
+
+pid_t PrivatePgServer::PostmasterPid() const {
+  return static_cast<pid_t>(std::stoi(ReadFile(data_ / "postmaster.pid")));
+}
+
+void PrivatePgServer::FastShutdown() const {
+  ASSERT_EQ(kill(PostmasterPid(), SIGINT), 0);
+  for (int waited = 0; fs::exists(data_ / "postmaster.pid"); ++waited) {
+    ASSERT_LT(waited, 600) << "the server did not shut down";
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+void PrivatePgServer::StartAgain() const { ASSERT_EQ(Script("restart"), 0); }
+
+pid_t PrivatePgServer::ClientBackend(const std::string& condition) const {
+  const std::string rows = facts_.Query(
+      "SELECT pid FROM pg_stat_activity WHERE backend_type = 'client backend' AND pid <> "
+      "pg_backend_pid() AND (" + condition + ");");
+  return rows.empty() ? 0 : static_cast<pid_t>(std::stoi(rows));
+}
+
+PrivateMariaServer::PrivateMariaServer() : PrivateServer(QUARNEL_MARIA_SCRIPT) {
+  facts_ = ReadMariaServer(env_file());
+  if (facts_) server_dir_ = fs::path(facts_->socket).parent_path();
+}
+
+pid_t PrivateMariaServer::ServerPid() const {
+  return static_cast<pid_t>(std::stoi(ReadFile(server_dir_ / "mysqld.pid")));
+}
+
+StoppedProcess::StoppedProcess(pid_t pid) : pid_(pid) {
+  // 0 and negative numbers name process groups.
+  if (pid_ <= 0 || kill(pid_, SIGSTOP) != 0) {
+    throw std::runtime_error("cannot stop process " + std::to_string(pid));
+  }
+}
+
+StoppedProcess::~StoppedProcess() { kill(pid_, SIGCONT); }
 
 RunningTool StartTool(const ToolTree& tree, const std::vector<std::string>& args,
                       const RunOptions& options) {

@@ -45,8 +45,9 @@ class Lines final : public LineSource {
   std::vector<std::string> lines_;
 };
 
-// Answers "stop" from the `stop_at`-th question on (never when 0); `on_wait` runs when the
-// writer says that it waits.
+// Answers "stop" from the `stop_at`-th question on (never when 0), and gives a wait up from
+// the `give_up_at`-th question on (never when 0); `on_wait` runs when the writer says that
+// it waits.
 class Control final : public WriteControl {
  public:
   bool StopRequested() const override { return stop_at > 0 && ++asked >= stop_at; }
@@ -54,10 +55,13 @@ class Control final : public WriteControl {
     ++waits;
     if (on_wait) on_wait();
   }
+  bool KeepWaiting() override { return give_up_at == 0 || ++waited < give_up_at; }
 
   int stop_at = 0;
   mutable int asked = 0;
   int waits = 0;
+  int give_up_at = 0;
+  int waited = 0;
   std::function<void()> on_wait;
 };
 
@@ -172,6 +176,17 @@ TEST_P(LockTest, StopWhileWaitingTouchesNothing) {
   EXPECT_EQ(WriteDownloadFile(target_.string(), GetParam(), lines_, control_),
             WriteResult::kStopped);
   EXPECT_EQ(control_.waits, 1);
+  EXPECT_EQ(ReadAll(target_), kOld);
+  EXPECT_EQ(Names(dir_.path()), std::vector<std::string>{"out.dta"});
+}
+
+// A wait that the run gives up is a failed write that leaves the target as it was.
+TEST_P(LockTest, GivenUpWaitFailsAndTouchesNothing) {
+  control_.give_up_at = 3;
+  EXPECT_EQ(WriteDownloadFile(target_.string(), GetParam(), lines_, control_),
+            WriteResult::kFailed);
+  EXPECT_EQ(control_.waits, 1);
+  EXPECT_EQ(control_.waited, 3);
   EXPECT_EQ(ReadAll(target_), kOld);
   EXPECT_EQ(Names(dir_.path()), std::vector<std::string>{"out.dta"});
 }
