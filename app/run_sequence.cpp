@@ -14,6 +14,7 @@
 #include "app/sort_memory.h"
 #include "app/stop_signals.h"
 #include "app/write_file.h"
+#include "lines/line_collator.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/console.h"
-#include "download/row_line_sort.h"
+#include "lines/row_line_store.h"
 #include "query/data_module.h"
 
 // A pause of the given milliseconds; tests replace it to count the pauses.

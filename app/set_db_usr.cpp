@@ -4,6 +4,7 @@
 #include "app/help_texts.h"
 #include "app/run_state.h"
 #include "app/trace.h"
+#include "base/regular_file.h"
 #include "settings/converted_settings_file.h"
 #include "settings/database_login.h"
 

@@ -76,9 +76,10 @@ int TakeSortMemory(RunState& state) {
   return 0;
 }
 
-int ReportSpillFailure(RunState& state) {
-  const SpillFailure& failure = *state.RowLines.Failure();
+int ReportSpillFailure(RunState& state, const IoStatus& failure) {
+  // The run files have no name: the message names their directory.
   state.console->Write("Zwischendatei der Sortierung konnte nicht geschrieben werden:\n" +
-                       failure.directory + "\n" + std::strerror(failure.error) + "\n");
+                       state.sortMemory.spill_directory + "\n" + std::strerror(failure.error()) +
+                       "\n");
   return kExitSortSpace;
 }

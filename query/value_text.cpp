@@ -16,6 +16,13 @@ void AppendDigits(int value, int width, std::string& out) {
   out.append(buffer, end);
 }
 
+template <typename Whole>
+void AppendWhole(Whole value, std::string& out) {
+  char buffer[24];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out.append(buffer, end);
+}
+
 }  // namespace
 
 ValueText::ValueText()
@@ -86,17 +93,9 @@ void ValueText::Append(const Format& format, int year, int month, int day, int h
   }
 }
 
-void ValueText::AppendInteger(int64_t value, std::string& out) const {
-  char buffer[24];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  out.append(buffer, end);
-}
+void ValueText::AppendInteger(int64_t value, std::string& out) const { AppendWhole(value, out); }
 
-void ValueText::AppendUnsigned(uint64_t value, std::string& out) const {
-  char buffer[24];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  out.append(buffer, end);
-}
+void ValueText::AppendUnsigned(uint64_t value, std::string& out) const { AppendWhole(value, out); }
 
 void ValueText::AppendDouble(double value, std::string& out) const {
   char buffer[64];

@@ -26,9 +26,6 @@ int PosOfChar(std::string_view line, char ch, int n);
 // copies to the end of the line, a negative length leaves `destination` untouched.
 void CopyPart(std::string_view line, int from, int length, std::string& destination);
 
-// Whether a regular file (not a directory) is at `path`.
-bool IsRegularFile(const std::string& path);
-
 // The records of one converted settings file, read once.
 class ConvertedSettingsFile {
  public:
