@@ -3,6 +3,7 @@
 #include "app/run_state.h"
 #include "app/sort_memory.h"
 #include "lines/row_line_format.h"
+#include "query/data_module.h"
 
 void BuildRowLine(RunState& state) {
   state.RowLine.clear();

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "app/argument_check.h"
+#include "app/console.h"
 #include "app/database_error_block.h"
 #include "app/exit_codes.h"
 #include "app/get_ini_values.h"
@@ -15,6 +16,7 @@
 #include "app/stop_signals.h"
 #include "app/write_file.h"
 #include "lines/line_collator.h"
+#include "query/data_module.h"
 
 namespace {
 
@@ -39,9 +41,18 @@ int Run(RunState& state, int argc, const char* const* argv) {
   state.dm1 = std::make_unique<Tdm1>();
   TakeArguments(state, argc, argv);
   if (state.DebugTrace) out.Write("Parameter empfangen\n");
+  // The login is read before the arguments are checked: a run without its converted
+  // settings file ends with 99, one with a login value missing with 5, even when its command
+  // line is wrong too. This order is the tool's own from its beginning, and batch jobs tell
+  // their failures apart by the code they see first.
   if ((state.StepResult = SetDbUsr(state)) != 0) return state.StepResult;
   if ((state.StepResult = CheckParm(state)) != 0) return state.StepResult;
   if ((state.StepResult = TakeSortMemory(state)) != 0) return state.StepResult;
+  // The result of GetFirValues counts for nothing, and the next step overwrites it: list
+  // values are optional. Without a GETFIR1 statement, or when neither list statement yields
+  // a row, a statement without $parm02 runs once all the same, and one with it runs once
+  // per list value, so not at all. A database error of the list statements, such as a
+  // connection that cannot be made, still ends the run (RunSequence).
   state.StepResult = GetFirValues(state);
   if ((state.StepResult = GetIniValues(state, state.Sektionsname)) != 0) {
     out.Write("Keine SQL-Anweisung in Sektion '" + state.Sektionsname + "' der Datei " +

@@ -8,8 +8,10 @@
 #include <cstring>
 #include <limits>
 
+#include "app/console.h"
 #include "app/exit_codes.h"
 #include "app/run_state.h"
+#include "base/io_status.h"
 
 std::optional<uint64_t> ParseSortMemory(std::string_view text) {
   size_t digits = 0;

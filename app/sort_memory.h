@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/io_status.h"
+class IoStatus;
 
 inline constexpr uint64_t kMinSortMemory = uint64_t{1} << 20;
 

@@ -1,5 +1,6 @@
 #include "app/write_file.h"
 
+#include "app/console.h"
 #include "app/exit_codes.h"
 #include "app/run_state.h"
 #include "app/sort_memory.h"

@@ -5,8 +5,9 @@
 # through the headers it includes. The line store (lines/) and the download file writer
 # (download/) meet at one header, lines/line_source.h: download/ takes in nothing else of
 # lines/, and lines/ nothing of download/. ODBC headers appear only in query/; ICU headers
-# only in the sources of lines/, never in a header. Fails, naming the way in, on every file
-# that breaks a rule.
+# only in the sources of lines/, never in a header; the headers of app/ take in neither
+# ODBC nor the threads of the sort. Fails, naming the way in, on every file that breaks a
+# rule. See doc/design.md, "Layers".
 set -euo pipefail
 cd "$1"
 status=0
@@ -15,6 +16,7 @@ folders="base settings query lines download app"
 interface="lines/line_source.h"
 odbc='^(sql|sqlext|sqltypes|sqlucode)\.h$'
 icu='^unicode/'
+threads='^(thread|mutex|shared_mutex|condition_variable|future|semaphore|barrier|latch)$'
 
 allowed() {
   case "$1" in
@@ -75,6 +77,8 @@ closure() {
 for folder in $folders; do
   ok=" $(allowed "$folder") "
   for file in $(find "$folder" -name '*.h' -o -name '*.cpp' | sort); do
+    is_header=false
+    [[ $file == *.h ]] && is_header=true
     closure "$file"
     for header in "${taken[@]}"; do
       way=${via[$header]}
@@ -96,11 +100,15 @@ for folder in $folders; do
       by=""
       [ "$source" != "$file" ] && by=" through ${via[$source]}"
       for sys in ${system[$source]}; do
-        if [[ $sys =~ $odbc ]] && [ "$folder" != query ] && [ "$source" = "$file" ]; then
-          fail "$file takes in <$sys>$by"
+        if [[ $sys =~ $odbc ]] && [ "$folder" != query ]; then
+          # A source outside query/ may use query/'s classes, whose headers carry ODBC.
+          if $is_header || [ "$source" = "$file" ]; then fail "$file takes in <$sys>$by"; fi
         fi
         if [[ $sys =~ $icu ]]; then
           if [[ $source == *.h ]] || [ "$folder" != lines ]; then fail "$file takes in <$sys>$by"; fi
+        fi
+        if [[ $sys =~ $threads ]] && [ "$folder" = app ] && $is_header; then
+          fail "$file takes in <$sys>$by"
         fi
       done
     done
