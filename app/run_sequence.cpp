@@ -64,7 +64,7 @@ int Run(RunState& state, int argc, const char* const* argv) {
   state.RowCount = 0;
   state.RowLines.StartSorting(CollationSettings::FromProcessLocale(), state.sortMemory);
   if (state.Parm02Used) {
-    for (int run = 1; run <= state.FirCount; ++run) {
+    for (int statement_run = 1; statement_run <= state.FirCount; ++statement_run) {
       if (int code = RunStatementOnce(state); code != 0) return code;
       SetParm02(state);
     }

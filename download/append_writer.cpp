@@ -1,8 +1,8 @@
 #include "download/append_writer.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/regular_file.h"
 #include "download/record_writer.h"
 #include "download/target_lock.h"
 
@@ -11,16 +11,15 @@ WriteResult Append(const std::string& target, LineSource& lines, WriteControl& c
   if (locked.outcome == LockOutcome::kStopped) return WriteResult::Stopped();
   if (locked.outcome != LockOutcome::kLocked) return WriteResult::Failed(locked.failure);
   const int fd = locked.fd.get();
-  // The target as found once locked: the length to cut it back to.
-  struct stat found;
-  const bool regular = ::fstat(fd, &found) == 0 && S_ISREG(found.st_mode);
+  // The length found once locked, to cut a regular target back to; -1 for another file.
+  const off_t found = IsRegularFile(fd) ? ::lseek(fd, 0, SEEK_END) : -1;
   WriteResult result = WriteRecords(fd, target, lines, &control);
   if (result.written()) result = WriteResult::From(SyncIfRegular(fd, target));
-  if (!result.written() && regular) {
+  if (!result.written() && found >= 0) {
     // No other run writes while the lock holds, and the name still names this file.
     if (locked.created) {
       ::unlink(target.c_str());
-    } else if (::ftruncate(fd, found.st_size) == 0) {
+    } else if (::ftruncate(fd, found) == 0) {
       (void)SyncIfRegular(fd, target);
     }
   }

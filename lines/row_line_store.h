@@ -13,8 +13,8 @@
 // comes first. So the order, and every byte of the output, are the same however many
 // run files the budget made.
 //
-// The header names the machinery only, so that the run's state can hold a store without
-// taking in threads and ICU.
+// The header names the machinery only, so that a holder of a store does not take in
+// threads and ICU with it.
 
 #include <cstdint>
 #include <functional>

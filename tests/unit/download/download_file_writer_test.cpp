@@ -79,41 +79,61 @@ std::vector<std::string> ManyLines() {
 
 const std::string kOld = "\"alt\"\r\n";
 
-struct StopCase {
+struct TargetCase {
   const char* name;
   WriteMode mode;
   bool exists;
 };
 
-void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TargetCase& c, std::ostream* os) { *os << c.name; }
 
-class StopTest : public testing::TestWithParam<StopCase> {};
-
-// Stopped between two pieces, the writer leaves the target as it found it, and nothing else.
-TEST_P(StopTest, StopBetweenPiecesLeavesTheTargetAsItWas) {
-  const StopCase& c = GetParam();
-  TempDir dir;
-  const fs::path target = dir / "out.dta";
-  if (c.exists) WriteBytes(target, kOld);
-  Lines lines(ManyLines());
-  Control control;
-  control.stop_at = 3;  // the open, the first piece, then stop before the second
-  EXPECT_EQ(WriteDownloadFile(target.string(), c.mode, lines, control).outcome,
-            WriteOutcome::kStopped);
-  EXPECT_EQ(control.asked, 3);
-  EXPECT_EQ(fs::exists(target), c.exists);
-  if (c.exists) {
-    EXPECT_EQ(ReadAll(target), kOld);
+// A write that does not go through, with the target there before or not: it leaves the
+// target as it found it, and nothing else.
+class UndoTest : public testing::TestWithParam<TargetCase> {
+ protected:
+  UndoTest() : target_(dir_ / "out.dta") {
+    if (GetParam().exists) WriteBytes(target_, kOld);
   }
-  EXPECT_EQ(Names(dir.path()).size(), c.exists ? 1u : 0u);
+  void ExpectTargetAsItWas() const {
+    EXPECT_EQ(fs::exists(target_), GetParam().exists);
+    if (GetParam().exists) {
+      EXPECT_EQ(ReadAll(target_), kOld);
+    }
+    EXPECT_EQ(Names(dir_.path()).size(), GetParam().exists ? 1u : 0u);
+  }
+
+  TempDir dir_;
+  fs::path target_;
+  Control control_;
+};
+
+TEST_P(UndoTest, StopBetweenPiecesLeavesTheTargetAsItWas) {
+  Lines lines(ManyLines());
+  control_.stop_at = 3;  // the open, the first piece, then stop before the second
+  EXPECT_EQ(WriteDownloadFile(target_.string(), GetParam().mode, lines, control_).outcome,
+            WriteOutcome::kStopped);
+  EXPECT_EQ(control_.asked, 3);
+  ExpectTargetAsItWas();
 }
 
-INSTANTIATE_TEST_SUITE_P(DownloadFileWriter, StopTest,
-                         testing::Values(StopCase{"ReplaceExisting", WriteMode::kReplace, true},
-                                         StopCase{"ReplaceMissing", WriteMode::kReplace, false},
-                                         StopCase{"AppendExisting", WriteMode::kAppend, true},
-                                         StopCase{"AppendMissing", WriteMode::kAppend, false}),
-                         [](const testing::TestParamInfo<StopCase>& info) {
+// Lines that cannot be read to the end, after three pieces have been written; the reason
+// is the source's.
+TEST_P(UndoTest, LinesThatFailMidwayLeaveTheTargetAsItWas) {
+  const std::vector<std::string> many = ManyLines();
+  Lines lines(many, many.size() - 10);
+  const WriteResult result = WriteDownloadFile(target_.string(), GetParam().mode, lines, control_);
+  EXPECT_EQ(result.outcome, WriteOutcome::kLinesFailed);
+  EXPECT_EQ(result.failure.path(), "/tmp/spill");
+  EXPECT_EQ(result.failure.error(), EIO);
+  ExpectTargetAsItWas();
+}
+
+INSTANTIATE_TEST_SUITE_P(DownloadFileWriter, UndoTest,
+                         testing::Values(TargetCase{"ReplaceExisting", WriteMode::kReplace, true},
+                                         TargetCase{"ReplaceMissing", WriteMode::kReplace, false},
+                                         TargetCase{"AppendExisting", WriteMode::kAppend, true},
+                                         TargetCase{"AppendMissing", WriteMode::kAppend, false}),
+                         [](const testing::TestParamInfo<TargetCase>& info) {
                            return info.param.name;
                          });
 
@@ -177,45 +197,6 @@ INSTANTIATE_TEST_SUITE_P(DownloadFileWriter, LockTest,
                          [](const testing::TestParamInfo<WriteMode>& info) {
                            return info.param == WriteMode::kAppend ? "Append" : "Replace";
                          });
-
-struct LinesFailCase {
-  const char* name;
-  WriteMode mode;
-  bool exists;
-};
-
-void PrintTo(const LinesFailCase& c, std::ostream* os) { *os << c.name; }
-
-class LinesFailTest : public testing::TestWithParam<LinesFailCase> {};
-
-// Lines that cannot be read to the end, after three pieces have been written: the target is
-// left as it was found, and the reason is the source's.
-TEST_P(LinesFailTest, LinesThatFailMidwayLeaveTheTargetAsItWas) {
-  const LinesFailCase& c = GetParam();
-  TempDir dir;
-  const fs::path target = dir / "out.dta";
-  if (c.exists) WriteBytes(target, kOld);
-  std::vector<std::string> many = ManyLines();
-  Lines lines(many, many.size() - 10);
-  Control control;
-  const WriteResult result = WriteDownloadFile(target.string(), c.mode, lines, control);
-  EXPECT_EQ(result.outcome, WriteOutcome::kLinesFailed);
-  EXPECT_EQ(result.failure.path(), "/tmp/spill");
-  EXPECT_EQ(result.failure.error(), EIO);
-  EXPECT_EQ(fs::exists(target), c.exists);
-  if (c.exists) {
-    EXPECT_EQ(ReadAll(target), kOld);
-  }
-  EXPECT_EQ(Names(dir.path()).size(), c.exists ? 1u : 0u);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    DownloadFileWriter, LinesFailTest,
-    testing::Values(LinesFailCase{"ReplaceExisting", WriteMode::kReplace, true},
-                    LinesFailCase{"ReplaceMissing", WriteMode::kReplace, false},
-                    LinesFailCase{"AppendExisting", WriteMode::kAppend, true},
-                    LinesFailCase{"AppendMissing", WriteMode::kAppend, false}),
-    [](const testing::TestParamInfo<LinesFailCase>& info) { return info.param.name; });
 
 // A failure says which call failed on which file, and why.
 TEST(DownloadFileWriter, FailureNamesTheFileTheCallAndTheError) {
