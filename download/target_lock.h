@@ -1,7 +1,8 @@
 #pragma once
 // The target opened and locked against the other tool runs that write it. The lock
 // (flock, exclusive) is held from the open until the descriptor is closed, after the commit;
-// it lives on the open file, so no lock file is left behind.
+// it lives on the open file, so no lock file is left behind. How the lock and the stop
+// requests fit together: doc/design.md, "Failures".
 
 #include <string>
 

@@ -5,7 +5,7 @@
 // vanishes with the process however the process ends.
 //
 // A record is the line's abbreviated key (8 bytes, in the machine's byte order), then the
-// line as stored (stored_line.h): its length and its bytes.
+// line as stored (stored_line.h): its length and its bytes. See doc/design.md, "Formats".
 
 #include <cstddef>
 #include <cstdint>

@@ -2,6 +2,7 @@
 // How a line is stored, in the blocks of a batch and in the records of a run file: its
 // length in 7-bit groups, low group first, the high bit of a byte saying that another group
 // follows, then its bytes. Short lines, the common case, take one or two bytes of length.
+// The formats of the lines on their way: doc/design.md, "Formats".
 
 #include <cstddef>
 #include <string_view>

@@ -1,6 +1,7 @@
 #pragma once
 // Reader of the converted settings file: records of two lines, the first carrying the
-// section between its first two semicolons, the second "number;key;value".
+// section between its first two semicolons, the second "number;key;value". Its name and
+// keys are the product's own: doc/design.md, "Legacy names".
 
 #include <cstdint>
 #include <string>
