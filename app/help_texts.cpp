@@ -1,5 +1,6 @@
 #include "app/help_texts.h"
 
+#include "app/console.h"
 #include "app/run_state.h"
 
 void PrintBanner(RunState& state) {

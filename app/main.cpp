@@ -7,6 +7,7 @@
 #include <climits>
 #include <clocale>
 
+#include "app/console.h"
 #include "app/database_error_block.h"
 #include "app/exit_codes.h"
 #include "app/run_sequence.h"

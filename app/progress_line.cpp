@@ -4,9 +4,15 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
+
+#include "base/write_all.h"
 
 namespace {
 
@@ -42,80 +48,91 @@ std::string InPlace(const std::string& text, size_t visible, std::string_view en
 
 }  // namespace
 
+struct ProgressLine::Drawer {
+  explicit Drawer(int terminal) : fd(terminal) {}
+
+  // With `mutex` held. A terminal that fails the write costs the line, never the run.
+  void Put(const std::string& text) const { (void)WriteAll(fd, text.data(), text.size()); }
+
+  void StopThread() {
+    if (!thread.joinable()) return;
+    {
+      std::lock_guard lock(mutex);
+      stopping = true;
+    }
+    wake.notify_all();
+    thread.join();
+  }
+
+  const int fd;
+  Clock::time_point start;
+  std::mutex mutex;
+  std::condition_variable wake;
+  bool stopping = false;
+  bool shown = false;   // the line was shown at least once
+  size_t visible = 0;   // characters of the line now on the terminal
+  std::thread thread;   // last: it uses the members above
+};
+
+ProgressLine::ProgressLine() = default;
+
 ProgressLine::~ProgressLine() { Stop(); }
 
 void ProgressLine::ShowOn(int fd) {
-  if (isatty(fd)) fd_ = fd;
+  if (isatty(fd)) drawer_ = std::make_unique<Drawer>(fd);
 }
 
 void ProgressLine::Start() {
-  start_ = Clock::now();
-  if (fd_ < 0) return;
+  if (!drawer_) return;
+  Drawer& d = *drawer_;
+  d.start = Clock::now();
   try {
-    thread_ = std::thread([this] { Show(); });
+    d.thread = std::thread([this, &d] {
+      // Signals are for the threads of the run: a stop signal must reach the writer.
+      sigset_t all;
+      sigfillset(&all);
+      pthread_sigmask(SIG_BLOCK, &all, nullptr);
+      std::unique_lock lock(d.mutex);
+      while (!d.wake.wait_for(lock, kInterval, [&d] { return d.stopping; })) {
+        const Clock::duration elapsed = Clock::now() - d.start;
+        if (elapsed < kQuietStart) continue;
+        const std::string text = RunningText(rows_.load(std::memory_order_relaxed),
+                                             phase_.load(std::memory_order_relaxed), elapsed);
+        d.Put(InPlace(text, d.visible));
+        d.visible = text.size();
+        d.shown = true;
+      }
+    });
   } catch (const std::system_error&) {
     // Without a thread the run goes on as in a batch job.
-    fd_ = -1;
-  }
-}
-
-void ProgressLine::Show() {
-  // Signals are for the threads of the run: a stop signal must reach the writer.
-  sigset_t all;
-  sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, nullptr);
-  std::unique_lock lock(mutex_);
-  while (!wake_.wait_for(lock, kInterval, [this] { return stopping_; })) {
-    const Clock::duration elapsed = Clock::now() - start_;
-    if (elapsed < kQuietStart) continue;
-    const std::string text = RunningText(rows_.load(std::memory_order_relaxed),
-                                         phase_.load(std::memory_order_relaxed), elapsed);
-    Put(InPlace(text, visible_));
-    visible_ = text.size();
-    shown_ = true;
+    drawer_.reset();
   }
 }
 
 void ProgressLine::Hide() {
-  if (fd_ < 0) return;
-  std::lock_guard lock(mutex_);
-  if (visible_ == 0) return;
-  Put(InPlace(std::string(), visible_, "\r"));
-  visible_ = 0;
+  if (!drawer_) return;
+  Drawer& d = *drawer_;
+  std::lock_guard lock(d.mutex);
+  if (d.visible == 0) return;
+  d.Put(InPlace(std::string(), d.visible, "\r"));
+  d.visible = 0;
 }
 
 void ProgressLine::Finish(uint64_t bytes_written) {
-  StopThread();
-  if (!shown_) return;
-  std::lock_guard lock(mutex_);
+  if (!drawer_) return;
+  Drawer& d = *drawer_;
+  d.StopThread();
+  std::lock_guard lock(d.mutex);
+  if (!d.shown) return;
   const std::string text =
-      ClosingText(rows_.load(std::memory_order_relaxed), bytes_written, Clock::now() - start_);
-  Put(InPlace(text, visible_, "\n"));
-  visible_ = 0;
-  shown_ = false;
+      ClosingText(rows_.load(std::memory_order_relaxed), bytes_written, Clock::now() - d.start);
+  d.Put(InPlace(text, d.visible, "\n"));
+  d.visible = 0;
+  d.shown = false;
 }
 
 void ProgressLine::Stop() {
-  StopThread();
+  if (!drawer_) return;
+  drawer_->StopThread();
   Hide();
-}
-
-void ProgressLine::StopThread() {
-  if (!thread_.joinable()) return;
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  wake_.notify_all();
-  thread_.join();
-}
-
-void ProgressLine::Put(const std::string& text) {
-  // A terminal that fails the write costs the line, never the run.
-  for (size_t done = 0; done < text.size();) {
-    const ssize_t n = write(fd_, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += static_cast<size_t>(n);
-  }
 }

@@ -9,19 +9,15 @@
 // draws the line, so the row loop only stores its count.
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
-#include <string>
-#include <thread>
+#include <memory>
 
 class ProgressLine {
  public:
   enum class Phase { kReading, kSorting, kWriting };
 
   // Shows nothing until ShowOn.
-  ProgressLine() = default;
+  ProgressLine();
   ~ProgressLine();
   ProgressLine(const ProgressLine&) = delete;
   ProgressLine& operator=(const ProgressLine&) = delete;
@@ -42,19 +38,11 @@ class ProgressLine {
   void Stop();
 
  private:
-  void Show();
-  void StopThread();
-  void Put(const std::string& text);  // with mutex_ held
+  // The terminal, the clock and the thread that draws the line, with what it shares. It
+  // lives in the source file, so that the headers of the run take in no threads.
+  struct Drawer;
 
-  int fd_ = -1;
-  std::chrono::steady_clock::time_point start_;
   std::atomic<uint64_t> rows_{0};
   std::atomic<Phase> phase_{Phase::kReading};
-
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool stopping_ = false;
-  bool shown_ = false;  // the line was shown at least once
-  size_t visible_ = 0;  // characters of the line now on the terminal
-  std::thread thread_;  // last: it uses the members above
+  std::unique_ptr<Drawer> drawer_;  // only at a terminal
 };

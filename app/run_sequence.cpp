@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "app/argument_check.h"
+#include "app/console.h"
 #include "app/database_error_block.h"
 #include "app/environment_locale.h"
 #include "app/exit_codes.h"
@@ -18,6 +19,9 @@
 #include "app/timeout_setting.h"
 #include "app/trace.h"
 #include "app/write_file.h"
+#include "download/record_format.h"
+#include "lines/line_collator.h"
+#include "query/data_module.h"
 
 namespace {
 
@@ -44,11 +48,20 @@ int Run(RunState& state, int argc, const char* const* argv) {
   if (AnswerHelpOrVersion(state)) return kExitOk;
   if ((state.StepResult = CheckLocale(state)) != 0) return state.StepResult;
   if (state.DebugTrace) out.Write("Parameter empfangen\n");
+  // The login is read before the arguments are checked: a run without its converted
+  // settings file ends with 99, one with a login value missing with 5, even when its command
+  // line is wrong too. This order is the tool's own from its beginning, and batch jobs tell
+  // their failures apart by the code they see first.
   if ((state.StepResult = SetDbUsr(state)) != 0) return state.StepResult;
   if ((state.StepResult = CheckParm(state)) != 0) return state.StepResult;
   if ((state.StepResult = TakeSortMemory(state)) != 0) return state.StepResult;
   if ((state.StepResult = TakeTimeout(state)) != 0) return state.StepResult;
   state.progress.Start();
+  // The result of GetFirValues counts for nothing, and the next step overwrites it: list
+  // values are optional. Without a GETFIR1 statement, or when neither list statement yields
+  // a row, a statement without $parm02 runs once all the same, and one with it runs once
+  // per list value, so not at all. A database error of the list statements, such as a
+  // connection that cannot be made, still ends the run (RunSequence).
   state.StepResult = GetFirValues(state);
   if ((state.StepResult = GetIniValues(state, state.Sektionsname)) != 0) {
     out.Write("Keine SQL-Anweisung in Sektion '" + state.Sektionsname + "' der Datei " +
@@ -60,7 +73,7 @@ int Run(RunState& state, int argc, const char* const* argv) {
   state.RowCount = 0;
   state.RowLines.StartSorting(CollationSettings::FromProcessLocale(), state.sortMemory);
   if (state.Parm02Used) {
-    for (int run = 1; run <= state.FirCount; ++run) {
+    for (int statement_run = 1; statement_run <= state.FirCount; ++statement_run) {
       if (int code = RunStatementOnce(state); code != 0) return code;
       SetParm02(state);
     }
@@ -75,7 +88,7 @@ int Run(RunState& state, int argc, const char* const* argv) {
   // main then ends the process as stopped by it.
   if (RecordedStopSignal() != 0) return written;
   if (written != 0) return written;
-  state.progress.Finish(state.RowLines.RecordBytes());
+  state.progress.Finish(RecordBytes(state.RowLines.Totals()));
   out.Write(std::to_string(state.RowCount) + " Saetze kopiert in Datei " + state.Zieldatei + " \n");
   return state.statementRejected ? kExitStatementRejected : kExitOk;
 }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "app/console.h"
 #include "app/exit_codes.h"
 #include "app/run_state.h"
 #include "app/sort_memory.h"
@@ -44,16 +45,16 @@ int WriteFile(RunState& state) {
     RecordStopSignals();
     const WriteMode mode = state.ReplaceFlag == "1" ? WriteMode::kReplace : WriteMode::kAppend;
     RunWriteControl control(state);
-    switch (WriteDownloadFile(state.Zieldatei, mode, state.RowLines, control)) {
-      case WriteResult::kWritten: break;
-      case WriteResult::kStopped: return 0;
-      case WriteResult::kFailed:
-        if (state.RowLines.Failure()) {
-          // A run file could not be read back: the target was left as it was.
-          ReportSpillFailure(state);
-          Trace(state, "End WriteFile\n");
-          return kExitSortSpace;
-        }
+    const WriteResult result = WriteDownloadFile(state.Zieldatei, mode, state.RowLines, control);
+    switch (result.outcome) {
+      case WriteOutcome::kWritten: break;
+      case WriteOutcome::kStopped: return 0;
+      case WriteOutcome::kLinesFailed:
+        // A run file could not be read back: the target was left as it was.
+        ReportSpillFailure(state, result.failure);
+        Trace(state, "End WriteFile\n");
+        return kExitSortSpace;
+      case WriteOutcome::kFailed:
         state.console->Write("Datei konnte nicht erstellt werden:\n" + state.Zieldatei + "\n");
         Trace(state, "End WriteFile\n");
         return kExitDownloadFile;

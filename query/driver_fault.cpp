@@ -5,10 +5,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <iterator>
 #include <string>
 
+#include "base/write_all.h"
 #include "query/driver_call.h"
 
 namespace {
@@ -51,17 +51,10 @@ void ClaimTheEnd() {
   for (;;) pause();
 }
 
-void WriteAll(const char* next, size_t left) {
-  while (left > 0) {
-    ssize_t written = ::write(STDOUT_FILENO, next, left);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    next += written;
-    left -= static_cast<size_t>(written);
-  }
-}
+// What cannot be written is lost: the process ends right after.
+void WriteOut(const char* text, size_t size) { (void)WriteAll(STDOUT_FILENO, text, size); }
 
-void WriteAll(const std::string& text) { WriteAll(text.data(), text.size()); }
+void WriteOut(const std::string& text) { WriteOut(text.data(), text.size()); }
 
 void SetAction(int signal_number, void (*handler)(int)) {
   struct sigaction action {};
@@ -85,11 +78,11 @@ void OnFault(int signal_number, siginfo_t*, void*) {
   if (const int quiet = report.quiet_exit_code.load(); quiet >= 0) _exit(quiet);
   // A reader of standard output that has gone away must not turn the end into SIGPIPE.
   SetAction(SIGPIPE, SIG_IGN);
-  WriteAll(report.head);
-  WriteAll(operation, std::char_traits<char>::length(operation));
-  WriteAll(report.before_statement);
-  WriteAll(report.statement);
-  WriteAll(report.tails[index]);
+  WriteOut(report.head);
+  WriteOut(operation, std::char_traits<char>::length(operation));
+  WriteOut(report.before_statement);
+  WriteOut(report.statement);
+  WriteOut(report.tails[index]);
   _exit(report.exit_code);
 }
 
@@ -126,12 +119,12 @@ void EndWithDriverReport(const char* operation, std::string_view before, std::st
   const PreparedReport& report = Prepared();
   if (const int quiet = report.quiet_exit_code.load(); quiet >= 0) _exit(quiet);
   SetAction(SIGPIPE, SIG_IGN);
-  WriteAll(before.data(), before.size());
-  WriteAll(report.head);
-  WriteAll(operation, std::char_traits<char>::length(operation));
-  WriteAll(report.before_statement);
-  WriteAll(report.statement);
-  WriteAll(tail.data(), tail.size());
+  WriteOut(before.data(), before.size());
+  WriteOut(report.head);
+  WriteOut(operation, std::char_traits<char>::length(operation));
+  WriteOut(report.before_statement);
+  WriteOut(report.statement);
+  WriteOut(tail.data(), tail.size());
   _exit(report.exit_code);
 }
 

@@ -28,6 +28,13 @@ int64_t DaysFromCivil(int year, int month, int day) {
 
 bool IsFlag(char c) { return c == '-' || c == '_' || c == '0' || c == '^' || c == '#'; }
 
+template <typename Whole>
+void AppendWhole(Whole value, std::string& out) {
+  char buffer[24];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out.append(buffer, end);
+}
+
 }  // namespace
 
 ValueText::ValueText() : ValueText(nl_langinfo(D_FMT), nl_langinfo(T_FMT)) {}
@@ -162,17 +169,9 @@ void ValueText::Append(const Format& format, int year, int month, int day, int h
   }
 }
 
-void ValueText::AppendInteger(int64_t value, std::string& out) const {
-  char buffer[24];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  out.append(buffer, end);
-}
+void ValueText::AppendInteger(int64_t value, std::string& out) const { AppendWhole(value, out); }
 
-void ValueText::AppendUnsigned(uint64_t value, std::string& out) const {
-  char buffer[24];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  out.append(buffer, end);
-}
+void ValueText::AppendUnsigned(uint64_t value, std::string& out) const { AppendWhole(value, out); }
 
 void ValueText::AppendDouble(double value, std::string& out) const {
   char buffer[64];
