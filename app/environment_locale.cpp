@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "app/console.h"
 #include "app/exit_codes.h"
 #include "app/run_state.h"
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/console.h"
 #include "app/database_error_block.h"
 #include "app/exit_codes.h"
 #include "app/run_state.h"
