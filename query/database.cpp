@@ -3,19 +3,25 @@
 #include <sqlext.h>
 
 #include "base/ascii_case.h"
+#include "base/wipe.h"
 #include "query/database_error.h"
 #include "query/driver_call.h"
 
 namespace {
 
-// Removes every occurrence of `secret` from `text`, so that no driver message can show it.
+// `text` with every occurrence of `secret` masked, so that no driver message can show it;
+// a text that held the secret is wiped.
 std::string Masked(std::string text, const std::string& secret) {
-  if (secret.empty()) return text;
-  for (size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at)) {
-    text.replace(at, secret.size(), "********");
-    at += 8;
+  if (secret.empty() || text.find(secret) == std::string::npos) return text;
+  std::string masked;
+  size_t from = 0;
+  for (size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, from)) {
+    masked.append(text, from, at - from).append("********");
+    from = at + secret.size();
   }
-  return text;
+  masked.append(text, from, std::string::npos);
+  WipeText(text);
+  return masked;
 }
 
 }  // namespace
@@ -51,6 +57,15 @@ void Database::SetAliasName(const std::string& alias) {
   alias_name_ = alias;
 }
 
+void Database::WipePasswordEntries() {
+  constexpr std::string_view kPrefix = "PASSWORD=";
+  for (std::string& entry : params_) {
+    if (entry.compare(0, kPrefix.size(), kPrefix) != 0) continue;
+    WipeBytes(entry.data() + kPrefix.size(), entry.capacity() - kPrefix.size());
+    entry.resize(kPrefix.size());
+  }
+}
+
 std::string Database::ParamValue(const std::string& prefix) const {
   for (const std::string& entry : params_) {
     if (entry.compare(0, prefix.size(), prefix) == 0) return entry.substr(prefix.size());
@@ -60,6 +75,11 @@ std::string Database::ParamValue(const std::string& prefix) const {
 
 void Database::Open(const char* operation) {
   if (Connected()) return;
+  // The password serves this one login: the parameter list gives it up now, and this copy
+  // is wiped when the login has been made or has failed.
+  std::string password = ParamValue("PASSWORD=");
+  WipeOnExit wipe_password(password);
+  WipePasswordEntries();
   DriverCall call(operation);
   OdbcHandle environment(SQL_HANDLE_ENV, SQL_NULL_HANDLE, operation);
   CheckOdbc(SQLSetEnvAttr(environment.get(), SQL_ATTR_ODBC_VERSION,
@@ -67,7 +87,6 @@ void Database::Open(const char* operation) {
             environment, operation);
   OdbcHandle connection(SQL_HANDLE_DBC, environment.get(), operation);
   const std::string user = ParamValue("USER NAME=");
-  const std::string password = ParamValue("PASSWORD=");
   // Data source, user and password go to the driver manager as separate arguments, so no
   // value can change what the others say. Statements commit on their own
   // ("SQLPASSTHRU MODE=SHARED AUTOCOMMIT"), which is the ODBC default; "MAX ROWS=-1" sets

@@ -27,8 +27,9 @@ class Database {
 
   bool Connected() const { return static_cast<bool>(connection_); }
   // Connects to the data source AliasName as the "USER NAME=" entry with the "PASSWORD="
-  // entry, unless already connected. Throws EDatabaseError with `operation`, a string
-  // literal that also names the driver call.
+  // entry, unless already connected; the entry's password is wiped then, whether the login
+  // succeeds or not. Throws EDatabaseError with `operation`, a string literal that also
+  // names the driver call.
   void Open(const char* operation);
 
   // Valid while connected.
@@ -41,6 +42,8 @@ class Database {
  private:
   // The value behind `prefix` in the first entry that begins with it.
   std::string ParamValue(const std::string& prefix) const;
+  // Every "PASSWORD=" entry keeps its name and loses its value, wiped.
+  void WipePasswordEntries();
 
   std::vector<std::string> params_;
   LiteralQuoting ReadQuoting() const;
