@@ -3,7 +3,6 @@
 #include "app/get_ini_values.h"
 #include "app/query_runner.h"
 #include "app/run_state.h"
-#include "query/placeholder.h"
 
 namespace {
 
@@ -45,6 +44,6 @@ void SetParm02(RunState& state) {
   const std::string& value = state.FirIndex >= 1 && state.FirIndex <= kFirValueSlots
                                  ? state.FirValues[state.FirIndex]
                                  : std::string();
-  state.Parm02Used = ReplacePlaceholder(state.TempSqlStatement, "$parm02", value,
-                                        QuotingFor(state, "$parm02", value)) > 0;
+  state.unsafeValue.clear();
+  state.Parm02Used = SubstituteValue(state, "$parm02", value) > 0;
 }

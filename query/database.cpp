@@ -2,10 +2,10 @@
 
 #include <sqlext.h>
 
-#include "base/ascii_case.h"
 #include "base/wipe.h"
 #include "query/database_error.h"
 #include "query/driver_call.h"
+#include "query/server_literal_rules.h"
 
 namespace {
 
@@ -104,37 +104,10 @@ void Database::Open(const char* operation) {
   }
   environment_ = std::move(environment);
   connection_ = std::move(connection);
-  quoting_ = ReadQuoting();
+  rules_ = AskLiteralRules(connection_);
 }
 
-LiteralQuoting Database::Quoting(const char* operation) {
+const LiteralRules& Database::Rules(const char* operation) {
   Open(operation);
-  return quoting_;
-}
-
-LiteralQuoting Database::ReadQuoting() const {
-  char name[256] = {};
-  SQLSMALLINT length = 0;
-  if (!SQL_SUCCEEDED(SQLGetInfo(connection_.get(), SQL_DBMS_NAME, name, sizeof name, &length))) {
-    return LiteralQuoting::kStandard;
-  }
-  const std::string dbms = AsciiUpper(name);
-  if (dbms.find("MYSQL") == std::string::npos && dbms.find("MARIADB") == std::string::npos) {
-    return LiteralQuoting::kStandard;
-  }
-  // When the mode cannot be read, backslashes are taken as escapes: doubling them is safe.
-  std::string mode;
-  OdbcHandle statement(SQL_HANDLE_STMT, connection_.get(), "Prepare");
-  char text[2048] = {};
-  SQLLEN indicator = 0;
-  if (SQL_SUCCEEDED(SQLExecDirect(
-          statement.get(),
-          reinterpret_cast<SQLCHAR*>(const_cast<char*>("SELECT @@SESSION.sql_mode")), SQL_NTS)) &&
-      SQL_SUCCEEDED(SQLFetch(statement.get())) &&
-      SQL_SUCCEEDED(SQLGetData(statement.get(), 1, SQL_C_CHAR, text, sizeof text, &indicator)) &&
-      indicator != SQL_NULL_DATA) {
-    mode = text;
-  }
-  return mode.find("NO_BACKSLASH_ESCAPES") == std::string::npos ? LiteralQuoting::kBackslashEscapes
-                                                                : LiteralQuoting::kStandard;
+  return rules_;
 }

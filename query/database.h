@@ -35,9 +35,9 @@ class Database {
   // Valid while connected.
   const OdbcHandle& Handle() const { return connection_; }
 
-  // How the data source reads backslashes in string literals; connects when needed.
-  // MySQL and MariaDB take them as escapes unless sql_mode has NO_BACKSLASH_ESCAPES.
-  LiteralQuoting Quoting(const char* operation);
+  // How the server reads the string literals of this connection, asked when it was made;
+  // connects when needed.
+  const LiteralRules& Rules(const char* operation);
 
  private:
   // The value behind `prefix` in the first entry that begins with it.
@@ -46,10 +46,9 @@ class Database {
   void WipePasswordEntries();
 
   std::vector<std::string> params_;
-  LiteralQuoting ReadQuoting() const;
 
   std::string alias_name_;
-  LiteralQuoting quoting_ = LiteralQuoting::kStandard;
+  LiteralRules rules_;
   OdbcHandle environment_;
   OdbcHandle connection_;
 };
