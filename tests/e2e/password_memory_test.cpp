@@ -8,10 +8,12 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "harness.h"
 
@@ -19,29 +21,61 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// How often `secret` stands in the readable memory of process `pid`, as a core dump would
-// hold it: every readable mapping, read through /proc/pid/mem.
+// A mapping of a process, as /proc/pid/smaps describes it.
+struct Mapping {
+  off_t start = 0;
+  off_t end = 0;
+  bool readable = false;
+  bool dumped = true;     // not marked "dd": a core dump would hold it
+  bool resident = false;  // some of its pages are in memory or in swap
+};
+
+std::vector<Mapping> Mappings(pid_t pid) {
+  std::ifstream smaps("/proc/" + std::to_string(pid) + "/smaps");
+  std::vector<Mapping> mappings;
+  std::string line;
+  while (std::getline(smaps, line)) {
+    std::istringstream fields(line);
+    std::string first, second;
+    fields >> first >> second;
+    const size_t dash = first.find('-');
+    if (dash != std::string::npos && first.back() != ':') {
+      Mapping& m = mappings.emplace_back();
+      m.start = static_cast<off_t>(std::stoull(first.substr(0, dash), nullptr, 16));
+      m.end = static_cast<off_t>(std::stoull(first.substr(dash + 1), nullptr, 16));
+      m.readable = second[0] == 'r' && line.find("[vvar]") == std::string::npos;
+    } else if (!mappings.empty() && (first == "Rss:" || first == "Swap:")) {
+      if (second != "0") mappings.back().resident = true;
+    } else if (!mappings.empty() && first == "VmFlags:") {
+      mappings.back().dumped = (" " + line + " ").find(" dd ") == std::string::npos;
+    }
+  }
+  return mappings;
+}
+
+// How often `secret` stands in the memory of process `pid` that a core dump would hold:
+// every readable mapping with pages in it, read through /proc/pid/mem piece by piece.
 int CountInMemory(pid_t pid, const std::string& secret) {
-  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
   const int mem = open(("/proc/" + std::to_string(pid) + "/mem").c_str(), O_RDONLY);
   if (mem < 0) throw std::runtime_error("cannot read the memory of the tool");
+  constexpr off_t kPiece = 1 << 20;
+  const off_t overlap = static_cast<off_t>(secret.size()) - 1;
   int count = 0;
-  std::string line;
   std::string block;
-  while (std::getline(maps, line)) {
-    std::istringstream fields(line);
-    std::string range, permissions;
-    fields >> range >> permissions;
-    if (permissions[0] != 'r' || line.find("[vvar]") != std::string::npos) continue;
-    const size_t dash = range.find('-');
-    const off_t start = static_cast<off_t>(std::stoull(range.substr(0, dash), nullptr, 16));
-    const off_t end = static_cast<off_t>(std::stoull(range.substr(dash + 1), nullptr, 16));
-    block.resize(static_cast<size_t>(end - start));
-    const ssize_t got = pread(mem, block.data(), block.size(), start);
-    if (got <= 0) continue;
-    block.resize(static_cast<size_t>(got));
-    for (size_t at = block.find(secret); at != std::string::npos; at = block.find(secret, at + 1)) {
-      ++count;
+  for (const Mapping& m : Mappings(pid)) {
+    if (!m.readable || !m.dumped || !m.resident) continue;
+    for (off_t at = m.start; at < m.end; at += kPiece) {
+      // Each piece reaches into the next, so that no occurrence is cut in two or counted
+      // twice.
+      const off_t end = std::min(m.end, at + kPiece + overlap);
+      block.resize(static_cast<size_t>(end - at));
+      const ssize_t got = pread(mem, block.data(), block.size(), at);
+      if (got <= 0) continue;
+      block.resize(static_cast<size_t>(got));
+      for (size_t hit = block.find(secret); hit != std::string::npos;
+           hit = block.find(secret, hit + 1)) {
+        if (static_cast<off_t>(hit) < kPiece) ++count;
+      }
     }
   }
   close(mem);
