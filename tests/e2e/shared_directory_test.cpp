@@ -51,7 +51,7 @@ class SharedTree {
     tree.AddSqlite("DB", "CREATE TABLE t (x INTEGER);");
     tree.WriteStatements("SQLITE", "[NEU]\nSQL001=SELECT 'neu'\n");
     fs::create_directory(pub);
-    chmod(pub.c_str(), 01777);
+    EXPECT_EQ(chmod(pub.c_str(), 01777), 0);
     fs::create_directory(own);
   }
   // The run of `user` (nothing: root) with its own directory.
@@ -61,8 +61,8 @@ class SharedTree {
     return tree.Run({"NEU", "T1", target.string(), flag}, options);
   }
   void GiveOwn(uid_t user) const {
-    chown(own.c_str(), user, user);
-    chmod(own.c_str(), 0700);
+    EXPECT_EQ(chown(own.c_str(), user, user), 0);
+    EXPECT_EQ(chmod(own.c_str(), 0700), 0);
   }
 
   ToolTree tree;
@@ -135,12 +135,12 @@ TEST_P(PlantedTest, IsRefusedAndLeftAsItWas) {
     SCOPED_TRACE(flag);
     SharedTree t;
     WriteFile(t.own / "precious", kOld);
-    chmod((t.own / "precious").c_str(), 0600);
+    EXPECT_EQ(chmod((t.own / "precious").c_str(), 0600), 0);
     if (runner.user) {
-      chown((t.own / "precious").c_str(), *runner.user, *runner.user);
+      EXPECT_EQ(chown((t.own / "precious").c_str(), *runner.user, *runner.user), 0);
       t.GiveOwn(*runner.user);
     } else {
-      chmod(t.own.c_str(), 0700);
+      EXPECT_EQ(chmod(t.own.c_str(), 0700), 0);
     }
     c.plant(t);
     // A reader that takes whatever comes, as the other user's would.
@@ -194,21 +194,21 @@ TEST_P(TrustedTest, IsFollowedOrWritten) {
     t.GiveOwn(runner);
     const fs::path file = t.own / "own.dta";
     WriteFile(file, kOld);
-    chown(file.c_str(), runner, runner);
+    EXPECT_EQ(chown(file.c_str(), runner, runner), 0);
     fs::path written = file;
     switch (c.what) {
       case Trusted::kRunnersLink:
         fs::create_symlink(file, t.target);
-        lchown(t.target.c_str(), runner, runner);
+        EXPECT_EQ(lchown(t.target.c_str(), runner, runner), 0);
         break;
       case Trusted::kDirectoryOwnersLink:
         // The directory belongs to nobody, who put the link there.
-        chown(t.pub.c_str(), kNobody, kNobody);
+        EXPECT_EQ(chown(t.pub.c_str(), kNobody, kNobody), 0);
         AsNobody("ln -s " + file.string() + " " + t.target.string());
         break;
       case Trusted::kRunnersFile:
         WriteFile(t.target, kOld);
-        chown(t.target.c_str(), runner, runner);
+        EXPECT_EQ(chown(t.target.c_str(), runner, runner), 0);
         written = t.target;
         break;
     }
@@ -216,7 +216,7 @@ TEST_P(TrustedTest, IsFollowedOrWritten) {
     EXPECT_EQ(r.exit_code, 0) << r.out;
     EXPECT_EQ(r.out, "1 Saetze kopiert in Datei " + t.target.string() + " \n");
     EXPECT_EQ(ReadFile(written), std::string(flag) == "1" ? kRecords : kOld + kRecords);
-    if (c.what != Trusted::kRunnersFile) EXPECT_TRUE(fs::is_symlink(t.target));
+    EXPECT_EQ(fs::is_symlink(t.target), c.what != Trusted::kRunnersFile);
   }
 }
 
