@@ -84,8 +84,8 @@ int Run(RunState& state, int argc, const char* const* argv) {
   if (int code = SortRowLines(state); code != 0) return code;
   state.progress.SetPhase(ProgressLine::Phase::kWriting);
   const int written = WriteFile(state);
-  // A stop signal that came during the write ends the run without the count message;
-  // main then ends the process as stopped by it.
+  // A stop signal that came during the write, before its commit, ends the run without the
+  // count message; main then ends the process as stopped by it.
   if (RecordedStopSignal() != 0) return written;
   if (written != 0) return written;
   state.progress.Finish(RecordBytes(state.RowLines.Totals()));

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -12,6 +13,7 @@
 #include "app/exit_codes.h"
 #include "app/run_state.h"
 #include "base/io_status.h"
+#include "lines/run_file_room.h"
 
 std::optional<uint64_t> ParseSortMemory(std::string_view text) {
   size_t digits = 0;
@@ -79,6 +81,13 @@ int TakeSortMemory(RunState& state) {
 }
 
 int ReportSpillFailure(RunState& state, const IoStatus& failure) {
+  if (failure.error() == EMFILE) {
+    // Every run file is open until the end: the limit on open files, not the directory.
+    state.console->Write("Zu wenige Dateien duerfen offen sein (ulimit -n " +
+                         std::to_string(OpenFileLimit()) +
+                         "): die Sortierung braucht mehr Zwischendateien zugleich.\n");
+    return kExitSortSpace;
+  }
   // The run files have no name: the message names their directory.
   state.console->Write("Zwischendatei der Sortierung konnte nicht geschrieben werden:\n" +
                        state.sortMemory.spill_directory + "\n" + std::strerror(failure.error()) +

@@ -28,5 +28,6 @@ struct RunState;
 // Takes the budget and the spill directory into sortMemory: 0, or 9 after printing why the
 // value of QUARNELSTROBEX_SORT_MEMORY is refused.
 int TakeSortMemory(RunState& state);
-// Prints why the sort could not use its temporary space; returns 9.
+// Prints why the sort could not use its temporary space, or that the limit on open files
+// leaves it too few run files (EMFILE); returns 9.
 int ReportSpillFailure(RunState& state, const IoStatus& failure);

@@ -10,7 +10,10 @@ namespace {
 
 constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
-// Set from a signal handler on any thread: a lock-free atomic is safe there.
+// The stop signal recorded, 0 for none yet, or kCommitted once the download file is about
+// to be committed: whichever comes first stays. Set from a signal handler on any thread: a
+// lock-free atomic is safe there.
+constexpr int kCommitted = -1;
 std::atomic<int> recorded{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
@@ -35,7 +38,21 @@ void RecordStopSignals() {
   for (int signal : kStopSignals) sigaction(signal, &action, nullptr);
 }
 
-int RecordedStopSignal() { return recorded.load(); }
+int RecordedStopSignal() {
+  const int signal = recorded.load();
+  return signal > 0 ? signal : 0;
+}
+
+bool CommitUnlessStopped() {
+  int none = 0;
+  if (!recorded.compare_exchange_strong(none, kCommitted)) return false;
+  // No longer recorded: ignored, so that they interrupt no system call either.
+  struct sigaction action {};
+  action.sa_handler = SIG_IGN;
+  sigemptyset(&action.sa_mask);
+  for (int signal : kStopSignals) sigaction(signal, &action, nullptr);
+  return true;
+}
 
 void EndAsStoppedBy(int signal) {
   struct sigaction action {};

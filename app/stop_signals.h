@@ -3,8 +3,9 @@
 // session that hangs up). Until the download file is written they keep their default
 // action and end the process at once: nothing has been touched, and the files of the run
 // that have no name vanish with it. From the start of the write on they are only recorded:
-// the writer then undoes its work before the commit or finishes it after, and main ends
-// the process as stopped by the recorded signal, so that the scheduler sees it. See
+// the writer then undoes its work before the commit or finishes it after. A run stopped
+// before the commit is ended by main as stopped by the recorded signal, so that the
+// scheduler sees it; after the commit the signal changes nothing. See
 // doc/design.md, "Threads" and "Failures".
 
 // From now on the stop signals are recorded instead of ending the process. Called on the
@@ -14,6 +15,13 @@ void RecordStopSignals();
 
 // The stop signal recorded since, or 0.
 int RecordedStopSignal();
+
+// Called when the download file is about to be committed: false when a stop signal has been
+// recorded. Else, in the same atomic step, no signal is recorded any more: from now on the
+// stop signals are ignored (so they interrupt no system call either) and the run ends with
+// its count message and its own exit code. The recording handler stays in place until then,
+// so that no signal ends the process by its default action between the commit and the end.
+bool CommitUnlessStopped();
 
 // Ends the process as stopped by `signal`: its default action, unblocked, raised.
 [[noreturn]] void EndAsStoppedBy(int signal);

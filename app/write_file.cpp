@@ -13,12 +13,15 @@
 
 namespace {
 
-// The writer's link to the run: a recorded stop signal stops the write, waiting for another
-// run shows in the trace, and QUARNELSTROBEX_TIMEOUT bounds each wait.
+// The writer's link to the run: a recorded stop signal stops the write before its commit and
+// none after it, waiting for another run shows in the trace, and QUARNELSTROBEX_TIMEOUT
+// bounds each wait.
 class RunWriteControl final : public WriteControl {
  public:
   explicit RunWriteControl(RunState& state) : state_(state) {}
   bool StopRequested() const override { return RecordedStopSignal() != 0; }
+  // From the commit on a stop signal no longer changes the outcome.
+  bool BeginCommit() override { return CommitUnlessStopped(); }
   void Waiting() override {
     Trace(state_, "Warte auf die Zieldatei, die ein anderer Lauf schreibt\n");
     waitStart_ = std::chrono::steady_clock::now();

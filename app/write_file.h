@@ -9,5 +9,6 @@ struct RunState;
 // than QUARNELSTROBEX_TIMEOUT allows, after printing why; 9 when a run file of the sort
 // could not be read back. A stop signal that comes while the file is written is recorded
 // (RecordedStopSignal): before the commit the write is undone and the step ends at once,
-// without its closing trace line.
+// without its closing trace line; from the commit on the stop signals are ignored, and the
+// step ends as any written one.
 int WriteFile(RunState& state);

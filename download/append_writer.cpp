@@ -6,15 +6,19 @@
 #include "download/record_writer.h"
 #include "download/target_lock.h"
 
-WriteResult Append(const std::string& target, LineSource& lines, WriteControl& control) {
-  LockedTarget locked = OpenLocked(target, {.append = true, .create_missing = true}, control);
+WriteResult Append(const std::string& name, LineSource& lines, WriteControl& control) {
+  LockedTarget locked = OpenLocked(name, {.append = true, .create_missing = true}, control);
   if (locked.outcome == LockOutcome::kStopped) return WriteResult::Stopped();
   if (locked.outcome != LockOutcome::kLocked) return WriteResult::Failed(locked.failure);
+  const std::string& target = locked.path;
   const int fd = locked.fd.get();
   // The length found once locked, to cut a regular target back to; -1 for another file.
   const off_t found = IsRegularFile(fd) ? ::lseek(fd, 0, SEEK_END) : -1;
   WriteResult result = WriteRecords(fd, target, lines, &control);
-  if (result.written()) result = WriteResult::From(SyncIfRegular(fd, target));
+  if (result.written()) {
+    result = control.BeginCommit() ? WriteResult::From(SyncIfRegular(fd, target))
+                                   : WriteResult::Stopped();
+  }
   if (!result.written() && found >= 0) {
     // No other run writes while the lock holds, and the name still names this file.
     if (locked.created) {

@@ -10,4 +10,5 @@
 #include "download/download_file_writer.h"
 #include "lines/line_source.h"
 
-WriteResult Append(const std::string& target, LineSource& lines, WriteControl& control);
+// `name`: the download file's name, links not yet followed.
+WriteResult Append(const std::string& name, LineSource& lines, WriteControl& control);

@@ -19,12 +19,16 @@ WriteResult WriteInPlace(int fd, const std::string& path, LineSource& lines,
     while ((error = ::posix_fallocate(fd, 0, new_size)) == EINTR) {
     }
     if (error != 0) {
-      (void)::ftruncate(fd, st.st_size);
+      // The reservation may have grown the file before it failed.
+      if (::ftruncate(fd, st.st_size) != 0)
+        return WriteResult::Failed(ErrnoStatus(path, "ftruncate"));
       return WriteResult::Failed(IoStatus::PosixError(path, "posix_fallocate", error));
     }
   }
   if (control.StopRequested()) {
-    (void)::ftruncate(fd, st.st_size);
+    // A target that could not be cut back to its old length is no longer as it was.
+    if (::ftruncate(fd, st.st_size) != 0)
+      return WriteResult::Failed(ErrnoStatus(path, "ftruncate"));
     return WriteResult::Stopped();
   }
   if (::lseek(fd, 0, SEEK_SET) != 0) return WriteResult::Failed(ErrnoStatus(path, "lseek"));
@@ -33,5 +37,8 @@ WriteResult WriteInPlace(int fd, const std::string& path, LineSource& lines,
   const off_t end = ::lseek(fd, 0, SEEK_CUR);
   if (end < 0) return WriteResult::Failed(ErrnoStatus(path, "lseek"));
   if (::ftruncate(fd, end) != 0) return WriteResult::Failed(ErrnoStatus(path, "ftruncate"));
+  // The old content is gone: a stop requested meanwhile cannot undo the write, which is
+  // finished all the same; the run then still ends as stopped.
+  (void)control.BeginCommit();
   return WriteResult::From(SyncIfRegular(fd, path));
 }

@@ -25,8 +25,26 @@ void SyncDirectory(const std::string& directory) {
   if (fd.valid()) ::fsync(fd.get());
 }
 
+// Gives the new file the old target's owner, group and permission bits. An owner that this
+// user may not give leaves the file this user's, who could write the old one; a group that
+// it may not give leaves the file in this user's group, which then gets no more than the
+// others had, so that nobody reads the new file who could not read the old one.
+IoStatus TakeOwnership(int fd, const std::string& target, const struct stat& old) {
+  mode_t mode = old.st_mode & 07777;
+  if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+    if (errno != EPERM) return ErrnoStatus(target, "fchown");
+    if (::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+      if (errno != EPERM) return ErrnoStatus(target, "fchown");
+      mode = (mode & ~(S_IRWXG | S_ISGID)) | ((mode & S_IRWXO) << 3);
+    }
+  }
+  if (::fchmod(fd, mode) != 0) return ErrnoStatus(target, "fchmod");
+  return IoStatus();
+}
+
 // Puts the complete new file in the target's place: over the locked old target, or under
-// the name of a missing one. A target that another run created meanwhile is locked first.
+// the name of a missing one. A target that another run created meanwhile is locked first;
+// a name that has turned into a link to elsewhere meanwhile is left alone.
 WriteResult Commit(NewFile& fresh, const std::string& target, LockedTarget& old,
                    WriteControl& control) {
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -36,22 +54,28 @@ WriteResult Commit(NewFile& fresh, const std::string& target, LockedTarget& old,
     old = OpenLocked(target, {}, control);
     if (old.outcome == LockOutcome::kStopped) return WriteResult::Stopped();
     if (old.outcome == LockOutcome::kFailed) return WriteResult::Failed(old.failure);
+    if (old.path != target) return WriteResult::Failed(IoStatus::PosixError(target, "open", ELOOP));
   }
   return WriteResult::Failed(IoStatus::PosixError(target, "link", EEXIST));
 }
 
 }  // namespace
 
-WriteResult Replace(const std::string& target, LineSource& lines, WriteControl& control) {
-  LockedTarget old = OpenLocked(target, {}, control);
+WriteResult Replace(const std::string& name, LineSource& lines, WriteControl& control) {
+  LockedTarget old = OpenLocked(name, {}, control);
   if (old.outcome == LockOutcome::kStopped) return WriteResult::Stopped();
   if (old.outcome == LockOutcome::kFailed) return WriteResult::Failed(old.failure);
+  const std::string target = old.path;
   const bool exists = old.outcome == LockOutcome::kLocked;
   struct stat st {};
   if (exists && ::fstat(old.fd.get(), &st) != 0) {
     return WriteResult::Failed(ErrnoStatus(target, "fstat"));
   }
-  if (exists && !S_ISREG(st.st_mode)) return WriteRecords(old.fd.get(), target, lines, &control);
+  if (exists && !S_ISREG(st.st_mode)) {
+    // A FIFO or device takes the records as they come: nothing to undo, nothing to commit.
+    const WriteResult sent = WriteRecords(old.fd.get(), target, lines, &control);
+    return !sent.written() || control.BeginCommit() ? sent : WriteResult::Stopped();
+  }
 
   NewFile fresh(target);
   if (IoStatus created = fresh.Create(); !created.ok()) {
@@ -60,16 +84,17 @@ WriteResult Replace(const std::string& target, LineSource& lines, WriteControl& 
     }
     return WriteResult::Failed(std::move(created));
   }
-  // An owner or group that this user may not give stays this user's.
-  if (exists) (void)::fchown(fresh.fd(), st.st_uid, st.st_gid);
-  if (::fchmod(fresh.fd(), exists ? (st.st_mode & 07777) : CreationMode()) != 0) {
-    return WriteResult::Failed(ErrnoStatus(target, "fchmod"));
-  }
+  const IoStatus owned =
+      exists ? TakeOwnership(fresh.fd(), target, st)
+             : (::fchmod(fresh.fd(), CreationMode()) == 0 ? IoStatus()
+                                                          : ErrnoStatus(target, "fchmod"));
+  if (!owned.ok()) return WriteResult::Failed(owned);
   WriteResult result = WriteRecords(fresh.fd(), target, lines, &control);
   if (!result.written()) return result;
   if (IoStatus synced = SyncIfRegular(fresh.fd(), target); !synced.ok()) {
     return WriteResult::Failed(std::move(synced));
   }
+  if (!control.BeginCommit()) return WriteResult::Stopped();
   result = Commit(fresh, target, old, control);
   if (result.written()) SyncDirectory(DirectoryOf(target));
   return result;

@@ -12,4 +12,5 @@
 #include "download/download_file_writer.h"
 #include "lines/line_source.h"
 
-WriteResult Replace(const std::string& target, LineSource& lines, WriteControl& control);
+// `name`: the download file's name, links not yet followed.
+WriteResult Replace(const std::string& name, LineSource& lines, WriteControl& control);

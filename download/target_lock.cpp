@@ -6,26 +6,66 @@
 
 #include <cerrno>
 #include <chrono>
+#include <string>
 #include <thread>
+
+#include "download/shared_directory.h"
+#include "download/target_path.h"
 
 namespace {
 
 // How often a waiting run looks whether the lock is free and whether it is to stop.
 constexpr auto kLockPoll = std::chrono::milliseconds(10);
 
-// Opens the file, creating it when the opening allows; `created` tells which happened. -1
-// with the errno of the failed open in `error`.
+// The name under which the process reaches its open file `fd`.
+std::string SelfName(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// Opens the file `path`, creating it when the opening allows; `created` tells which
+// happened. -1 with the errno of the failed open in `error`: ELOOP when the name is a
+// symbolic link (again), EACCES for a file or FIFO of another user in a shared directory.
+// The entry is first taken without opening it (O_PATH) and looked at through that
+// descriptor, which is then opened itself: so a FIFO of another user is never opened for
+// writing, which would let its reader go on, and the file checked is the file opened.
 int OpenOrCreate(const std::string& path, const TargetOpening& opening, bool& created, int& error) {
   const int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY | (opening.append ? O_APPEND : 0);
   created = false;
-  // A name that is missing to the open and there to the create is a link that points
-  // nowhere (the create does not follow it) or a file that comes and goes: a few tries.
+  const std::string base = BaseNameOf(path);
+  if (base.empty()) {
+    error = EISDIR;
+    return -1;
+  }
+  const UniqueFd directory(::open(DirectoryOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  struct stat dir;
+  if (!directory.valid() || ::fstat(directory.get(), &dir) != 0) {
+    error = errno;
+    return -1;
+  }
+  // A name that is missing to the open and there to the create is a file that comes and
+  // goes, or a link planted in between: a few tries.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    int fd = ::open(path.c_str(), flags);
-    if (fd >= 0) return fd;
+    const UniqueFd entry(::openat(directory.get(), base.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (entry.valid()) {
+      struct stat st;
+      if (::fstat(entry.get(), &st) != 0) {
+        error = errno;
+        return -1;
+      }
+      if (S_ISLNK(st.st_mode)) {
+        error = ELOOP;
+        return -1;
+      }
+      if ((S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode)) && !MayUseEntry(dir, st.st_uid)) {
+        error = EACCES;
+        return -1;
+      }
+      const int fd = ::open(SelfName(entry.get()).c_str(), flags);
+      if (fd < 0) error = errno;
+      return fd;
+    }
     error = errno;
     if (error != ENOENT || !opening.create_missing) return -1;
-    fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0666);
+    const int fd =
+        ::openat(directory.get(), base.c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
     if (fd >= 0) {
       created = true;
       return fd;
@@ -57,28 +97,39 @@ Lock TakeLock(int fd, WriteControl& control) {
   }
 }
 
+// Whether `path` itself, no link followed, is the open file `fd`.
 bool NamesTheFile(const std::string& path, int fd) {
   struct stat named;
   struct stat open;
-  return ::stat(path.c_str(), &named) == 0 && ::fstat(fd, &open) == 0 &&
+  return ::lstat(path.c_str(), &named) == 0 && ::fstat(fd, &open) == 0 &&
          named.st_dev == open.st_dev && named.st_ino == open.st_ino;
 }
 
 }  // namespace
 
-LockedTarget OpenLocked(const std::string& path, const TargetOpening& opening,
+LockedTarget OpenLocked(const std::string& name, const TargetOpening& opening,
                         WriteControl& control) {
   LockedTarget target;
+  // A name that turns into a link between its resolution and its open is resolved again,
+  // a few times.
+  int relinked = 0;
   for (;;) {
     if (control.StopRequested()) {
       target.outcome = LockOutcome::kStopped;
       return target;
     }
+    if (IoStatus resolved = ResolveTarget(name, target.path); !resolved.ok()) {
+      target.outcome = LockOutcome::kFailed;
+      target.failure = std::move(resolved);
+      return target;
+    }
+    const std::string& path = target.path;
     int error = 0;
     const int fd = OpenOrCreate(path, opening, target.created, error);
     if (fd < 0) {
       // Opening a FIFO waits for its reader; a stop request interrupts that wait.
       if (error == EINTR) continue;
+      if (error == ELOOP && ++relinked < 100) continue;
       target.outcome =
           error == ENOENT && !opening.create_missing ? LockOutcome::kMissing : LockOutcome::kFailed;
       target.failure = IoStatus::PosixError(path, "open", error);

@@ -21,6 +21,9 @@ struct LockedTarget {
   LockOutcome outcome = LockOutcome::kFailed;
   UniqueFd fd;
   bool created = false;  // this run created the file
+  // The name's links followed (target_path.h): the name of the file locked, or of the
+  // missing one.
+  std::string path;
   IoStatus failure;
 };
 
@@ -29,11 +32,12 @@ struct TargetOpening {
   bool create_missing = false;  // a missing file is created, as any new file (0666, umask)
 };
 
-// Opens `path` for writing and locks it, waiting while another run holds it (`control`
-// hears of it once and may stop the wait, or give it up: the open then fails with
+// Opens the file that `name` leads to for writing and locks it, waiting while another run holds it
+// (`control` hears of it once and may stop the wait, or give it up: the open then fails with
 // ETIMEDOUT). When, once locked, the name no longer names the locked file (a replace renamed
 // a new file over it, or a failed run removed the file it had created), the name is opened
 // again. On a file system without locks the file is written unlocked, as before locks
-// existed.
-LockedTarget OpenLocked(const std::string& path, const TargetOpening& opening,
+// existed. The rules of a shared directory (shared_directory.h) refuse a link, a file or a
+// FIFO of another user there with EACCES, before anything is opened for writing.
+LockedTarget OpenLocked(const std::string& name, const TargetOpening& opening,
                         WriteControl& control);

@@ -1,15 +1,10 @@
 #include "lines/sorting_thread.h"
 
+#include <cerrno>
+
 #include "lines/k_way_merge.h"
+#include "lines/run_file_room.h"
 #include "lines/sorted_run.h"
-
-namespace {
-
-// Run files merged into one when there are this many: bounds the open files and the
-// read buffers of the final merge.
-constexpr size_t kMaxRunFiles = 256;
-
-}  // namespace
 
 SortingThread::SortingThread(const CollationSettings& settings, std::string spill_directory,
                              size_t file_buffer_size)
@@ -105,8 +100,13 @@ IoStatus SortingThread::WriteBatch(RowLineList& batch, LineCollator& collator) {
   }
   std::vector<MergeSource*> heads;
   for (SortedRunSource& source : sources) heads.push_back(&source);
+  // The limit is read at every batch: it may be raised or lowered while the run goes.
+  if (!RoomForRunFile(files_.size(), RunFileRoomNow(files_.size()))) {
+    return IoStatus::PosixError(spill_directory_, "open", EMFILE);
+  }
   if (IoStatus written = MergeIntoRunFile(heads, collator); !written.ok()) return written;
-  return files_.size() >= kMaxRunFiles ? MergeRunFiles(collator) : IoStatus();
+  return MergeRunFilesNow(files_.size(), RunFileRoomNow(files_.size())) ? MergeRunFiles(collator)
+                                                                        : IoStatus();
 }
 
 IoStatus SortingThread::MergeRunFiles(LineCollator& collator) {

@@ -56,7 +56,9 @@ class SortingThread {
   void Work();
   IoStatus Do(Task& task, LineCollator& collator);
   IoStatus WriteBatch(RowLineList& batch, LineCollator& collator);
-  // Keeps the number of run files, and so the merge's read buffers, bounded.
+  // Merges every run file into one, which takes the place of the first: keeps the number
+  // of run files within the open-file limit (run_file_room.h) and the merge's read
+  // buffers bounded.
   IoStatus MergeRunFiles(LineCollator& collator);
   // Merges `sources` into a new run file, which goes behind the others.
   IoStatus MergeIntoRunFile(std::span<MergeSource* const> sources, LineCollator& collator);

@@ -10,6 +10,7 @@ packages=(
   libsqliteodbc sqlite3 odbc-postgresql postgresql mariadb-server odbc-mariadb
   locales time groff-base man-db dpkg-dev lintian
   clang libclang-rt-dev
+  strace
 )
 
 missing=()

@@ -92,6 +92,26 @@ TEST(DownloadConcurrencySixE2eTest, SixAppendsAtOnceWriteSixWholeBlocks) {
   ExpectWholeBlocks(after.substr(kOld.size()), rows);
 }
 
+// A reader that takes a shared lock on the target, as the manual page tells it to, never
+// sees half an append: every read finds whole blocks of records, while three appends run
+// one after the other.
+TEST(DownloadConcurrencyReaderE2eTest, ReaderWithASharedLockSeesWholeAppendsOnly) {
+  TaggedTree t;
+  const fs::path target = t.tree.work() / "out.dta";
+  WriteFile(target, "");
+  const std::string read_locked =
+      "flock -s '" + target.string() + "' cat '" + target.string() + "' | wc -l";
+  std::vector<long> seen;
+  for (const char* tag : {"A", "B", "C"}) {
+    RunningTool tool = StartTool(t.tree, {"MITTEL", tag, "out.dta", "0"});
+    while (!tool.Ended()) seen.push_back(std::stol(ShellOutput(read_locked)));
+    RunResult r = tool.Wait();
+    EXPECT_EQ(r.exit_code, 0) << tag;
+  }
+  for (long lines : seen) EXPECT_EQ(lines % kMittelRows, 0) << lines << " lines read";
+  EXPECT_EQ(std::stol(ShellOutput(read_locked)), 3 * kMittelRows);
+}
+
 // An append that fails at the file size limit cuts back only what it wrote itself: the
 // records of the append that came meanwhile and succeeded stay.
 TEST(DownloadConcurrencyFailureE2eTest, FailedAppendKeepsTheRecordsOfAnotherRun) {

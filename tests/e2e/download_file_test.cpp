@@ -424,6 +424,30 @@ TEST_F(WriterE2eTest, ReplaceKeepsOwnerAndGroup) {
   EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
+// A user who may write the file but may not give the new one its group (not a member of
+// it): the new file takes the user's own group, which gets no more than the others had, so
+// that nobody reads the new content who could not read the old.
+TEST_F(WriterE2eTest, ReplaceByAUserOutsideTheGroupNarrowsTheGroupToTheOthers) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give the files away";
+  const uid_t user = 4242;  // no entry in the user database: its group is 4242 alone
+  const gid_t foreign = 5555;
+  ASSERT_EQ(chown(tree().work().c_str(), user, user), 0);
+  const fs::path target = tree().work() / "out.dta";
+  WriteFile(target, kOld);
+  ASSERT_EQ(chown(target.c_str(), user, foreign), 0);
+  ASSERT_EQ(chmod(target.c_str(), 0664), 0);
+  RunOptions options;
+  options.run_as = user;
+  RunResult r = Run("ROWS", "out.dta", "1", options);
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(ReadFile(target), kRecords);
+  struct stat st {};
+  ASSERT_EQ(stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, user);
+  EXPECT_EQ(st.st_gid, user);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
 struct LinkCase {
   const char* name;
   const char* flag;

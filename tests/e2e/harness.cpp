@@ -453,7 +453,8 @@ RunningTool StartTool(const ToolTree& tree, const std::vector<std::string>& args
   envp.push_back(nullptr);
 
   std::string exe = (tree.bin() / "QUARNELSTROBEX.EXE").string();
-  std::vector<std::string> argv_strings{exe};
+  std::vector<std::string> argv_strings = options.runner;
+  argv_strings.push_back(exe);
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& s : argv_strings) argv.push_back(s.data());
@@ -489,11 +490,15 @@ RunningTool StartTool(const ToolTree& tree, const std::vector<std::string>& args
       rlimit limit{*options.file_size_limit, *options.file_size_limit};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
+    if (options.open_file_limit) {
+      rlimit limit{*options.open_file_limit, *options.open_file_limit};
+      setrlimit(RLIMIT_NOFILE, &limit);
+    }
     if (options.run_as &&
         (setgroups(0, nullptr) != 0 || setgid(group) != 0 || setuid(*options.run_as) != 0)) {
       _exit(125);
     }
-    execve(exe.c_str(), argv.data(), envp.data());
+    execve(argv_strings.front().c_str(), argv.data(), envp.data());
     _exit(127);
   }
   close(out_pipe[1]);

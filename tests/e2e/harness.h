@@ -28,6 +28,9 @@ struct RunOptions {
   std::map<std::string, std::string> env;  // added to or replacing the defaults
   std::vector<std::string> unset_env;      // removed, defaults included (LC_ALL)
   std::optional<rlim_t> file_size_limit;   // bytes, as ulimit -f sets it
+  std::optional<rlim_t> open_file_limit;   // descriptors, as ulimit -n sets it
+  // A command that runs the tool, put before the executable and its arguments (a tracer).
+  std::vector<std::string> runner;
   std::string cwd;                         // relative to root; default jobs/run
   std::optional<mode_t> umask;             // default: the test process's own
   std::optional<uid_t> run_as;             // this user and its group; default: root

@@ -178,6 +178,47 @@ INSTANTIATE_TEST_SUITE_P(SortMemoryE2e, SpillFailureTest,
                            return info.param.name;
                          });
 
+// ---- The open-file limit ------------------------------------------------------------------
+
+// Every run file is open until the end of the run: under ulimit -n 24 the fifty or so run
+// files of this run are merged on the way, in several passes, and the bytes come out as
+// without the limit, in both modes.
+TEST(SortMemoryE2eTest, LowOpenFileLimitMergesOnTheWayWithTheSameBytes) {
+  SortMemoryTree t;
+  for (const char* flag : {"1", "0"}) {
+    SCOPED_TRACE(flag);
+    std::string files[2];
+    for (int i = 0; i < 2; ++i) {
+      WriteFile(t.target, kOld);
+      RunOptions options;
+      if (i == 1) options.open_file_limit = 24;
+      RunResult r = t.Run("UTF8", flag, "1M", "de_DE.UTF-8", options);
+      EXPECT_EQ(r.exit_code, 0) << r.out;
+      EXPECT_EQ(r.out, kCount);
+      EXPECT_TRUE(t.SpillEmpty());
+      files[i] = ReadFile(t.target);
+    }
+    ASSERT_EQ(files[0].size(), files[1].size());
+    EXPECT_TRUE(files[0] == files[1]) << "the run under the limit wrote other bytes";
+  }
+}
+
+// A limit that leaves the sort no room for its run files: exit 9, and the message names the
+// limit, not the spill directory.
+TEST(SortMemoryE2eTest, OpenFileLimitWithoutRoomForRunFilesEndsWithExitCode9) {
+  SortMemoryTree t;
+  WriteFile(t.target, kOld);
+  RunOptions options;
+  options.open_file_limit = 12;
+  RunResult r = t.Run("UTF8", "1", "1M", "de_DE.UTF-8", options);
+  EXPECT_EQ(r.exit_code, 9) << r.out;
+  EXPECT_EQ(r.out,
+            "Zu wenige Dateien duerfen offen sein (ulimit -n 12): die Sortierung braucht mehr "
+            "Zwischendateien zugleich.\n");
+  EXPECT_EQ(ReadFile(t.target), kOld);
+  EXPECT_TRUE(t.SpillEmpty());
+}
+
 // A run that needs no run file does not care whether the spill directory exists.
 TEST(SortMemoryE2eTest, SmallResultNeedsNoSpillDirectory) {
   SortMemoryTree t;

@@ -1,0 +1,232 @@
+// The download file in a shared directory (sticky, writable by others, like /tmp): a link,
+// a file or a FIFO that another user put under the target's name is neither followed nor
+// opened, whatever the kernel's own protections are set to. The run is refused as any
+// target that cannot be made, and the other user's objects stay as they were. The user's
+// own link, and the directory owner's, are still followed.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+
+#include "harness.h"
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+// A user without an entry in the user database, who owns nothing else here.
+constexpr uid_t kOperator = 4242;
+const std::string kRecords = "\"neu\"\r\n";
+const std::string kOld = "\"alt\"\r\n";
+
+bool RunsAsRootWithRunuser() {
+  return geteuid() == 0 && Shell("command -v runuser >/dev/null") == 0;
+}
+
+// Runs `command` as nobody; throws when it fails.
+void AsNobody(const std::string& command) {
+  if (Shell("runuser -u nobody -- sh -c '" + command + "'") != 0) {
+    throw std::runtime_error("as nobody: " + command);
+  }
+}
+
+struct Owner {
+  uid_t uid;
+  gid_t gid;
+  mode_t mode;
+};
+
+Owner OwnerOf(const fs::path& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) return {0, 0, 0};
+  return {st.st_uid, st.st_gid, st.st_mode};
+}
+
+class SharedTree {
+ public:
+  SharedTree() {
+    tree.WriteLogin("SQLITE", "DB", "leser", "geheim");
+    tree.AddSqlite("DB", "CREATE TABLE t (x INTEGER);");
+    tree.WriteStatements("SQLITE", "[NEU]\nSQL001=SELECT 'neu'\n");
+    fs::create_directory(pub);
+    EXPECT_EQ(chmod(pub.c_str(), 01777), 0);
+    fs::create_directory(own);
+  }
+  // The run of `user` (nothing: root) with its own directory.
+  RunResult Run(const std::string& flag, std::optional<uid_t> user) const {
+    RunOptions options;
+    options.run_as = user;
+    return tree.Run({"NEU", "T1", target.string(), flag}, options);
+  }
+  void GiveOwn(uid_t user) const {
+    EXPECT_EQ(chown(own.c_str(), user, user), 0);
+    EXPECT_EQ(chmod(own.c_str(), 0700), 0);
+  }
+
+  ToolTree tree;
+  fs::path pub = tree.root() / "pub";
+  fs::path own = tree.root() / "own";  // the runner's, 0700: nobody may not even look in
+  fs::path target = pub / "x.dta";
+};
+
+std::string Refused(const fs::path& target) {
+  return "Datei konnte nicht erstellt werden:\n" + target.string() + "\n";
+}
+
+// ---- What another user put there ----------------------------------------------------------
+
+struct PlantedCase {
+  const char* name;
+  // Plants the object as nobody; the runner's file `own/precious` exists (0600).
+  std::function<void(const SharedTree&)> plant;
+  // Checks after the run that the objects are unchanged and nothing went through them.
+  std::function<void(const SharedTree&)> check;
+};
+
+void PrintTo(const PlantedCase& c, std::ostream* os) { *os << c.name; }
+
+const PlantedCase kPlanted[] = {
+    {"LinkToTheRunnersFile",
+     [](const SharedTree& t) {
+       AsNobody("ln -s " + (t.own / "precious").string() + " " + t.target.string());
+     },
+     [](const SharedTree& t) {
+       EXPECT_EQ(ReadFile(t.own / "precious"), kOld);
+       EXPECT_EQ(fs::read_symlink(t.target), t.own / "precious");
+       EXPECT_EQ(OwnerOf(t.target).uid, kNobody);
+     }},
+    {"DanglingLinkIntoAClosedDirectory",
+     [](const SharedTree& t) {
+       AsNobody("ln -s " + (t.own / "neu.dta").string() + " " + t.target.string());
+     },
+     [](const SharedTree& t) {
+       EXPECT_FALSE(fs::exists(fs::symlink_status(t.own / "neu.dta")));
+       EXPECT_EQ(fs::read_symlink(t.target), t.own / "neu.dta");
+     }},
+    {"FileOpenToAll",
+     [](const SharedTree& t) { AsNobody("umask 0 && echo fremd > " + t.target.string()); },
+     [](const SharedTree& t) {
+       EXPECT_EQ(ReadFile(t.target), "fremd\n");
+       const Owner o = OwnerOf(t.target);
+       EXPECT_EQ(o.uid, kNobody);
+       EXPECT_EQ(o.mode & 07777, 0666u);
+     }},
+    {"FifoWithAReader",
+     [](const SharedTree& t) { AsNobody("mkfifo -m 0666 " + t.target.string()); },
+     [](const SharedTree& t) {
+       EXPECT_TRUE(S_ISFIFO(OwnerOf(t.target).mode));
+       EXPECT_EQ(OwnerOf(t.target).uid, kNobody);
+     }},
+};
+
+struct RunnerCase {
+  const char* name;
+  std::optional<uid_t> user;
+};
+
+class PlantedTest : public ::testing::TestWithParam<std::tuple<PlantedCase, RunnerCase>> {};
+
+TEST_P(PlantedTest, IsRefusedAndLeftAsItWas) {
+  if (!RunsAsRootWithRunuser()) GTEST_SKIP() << "needs root and runuser";
+  const auto& [c, runner] = GetParam();
+  for (const char* flag : {"1", "0"}) {
+    SCOPED_TRACE(flag);
+    SharedTree t;
+    WriteFile(t.own / "precious", kOld);
+    EXPECT_EQ(chmod((t.own / "precious").c_str(), 0600), 0);
+    if (runner.user) {
+      EXPECT_EQ(chown((t.own / "precious").c_str(), *runner.user, *runner.user), 0);
+      t.GiveOwn(*runner.user);
+    } else {
+      EXPECT_EQ(chmod(t.own.c_str(), 0700), 0);
+    }
+    c.plant(t);
+    // A reader that takes whatever comes, as the other user's would.
+    const int reader = S_ISFIFO(OwnerOf(t.target).mode)
+                           ? open(t.target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)
+                           : -1;
+    RunResult r = t.Run(flag, runner.user);
+    EXPECT_EQ(r.exit_code, 6) << r.out;
+    EXPECT_EQ(r.out, Refused(t.target));
+    c.check(t);
+    if (reader >= 0) {
+      char byte;
+      EXPECT_LE(read(reader, &byte, 1), 0) << "a record went through the FIFO";
+      close(reader);
+    }
+    // Nothing beside the planted object, no new file of the runner's in its directory.
+    EXPECT_EQ(std::distance(fs::directory_iterator(t.pub), fs::directory_iterator()), 1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(SharedDirectoryE2e, PlantedTest,
+                         ::testing::Combine(::testing::ValuesIn(kPlanted),
+                                            ::testing::Values(RunnerCase{"Root", std::nullopt},
+                                                              RunnerCase{"Operator", kOperator})),
+                         [](const ::testing::TestParamInfo<PlantedTest::ParamType>& info) {
+                           return std::string(std::get<0>(info.param).name) + "As" +
+                                  std::get<1>(info.param).name;
+                         });
+
+// ---- What is still followed and written ---------------------------------------------------
+
+enum class Trusted { kRunnersLink, kDirectoryOwnersLink, kRunnersFile };
+
+struct TrustedCase {
+  const char* name;
+  Trusted what;
+  std::optional<uid_t> user;
+};
+
+void PrintTo(const TrustedCase& c, std::ostream* os) { *os << c.name; }
+
+class TrustedTest : public ::testing::TestWithParam<TrustedCase> {};
+
+TEST_P(TrustedTest, IsFollowedOrWritten) {
+  if (!RunsAsRootWithRunuser()) GTEST_SKIP() << "needs root and runuser";
+  const TrustedCase& c = GetParam();
+  const uid_t runner = c.user.value_or(0);
+  for (const char* flag : {"1", "0"}) {
+    SCOPED_TRACE(flag);
+    SharedTree t;
+    t.GiveOwn(runner);
+    const fs::path file = t.own / "own.dta";
+    WriteFile(file, kOld);
+    EXPECT_EQ(chown(file.c_str(), runner, runner), 0);
+    fs::path written = file;
+    switch (c.what) {
+      case Trusted::kRunnersLink:
+        fs::create_symlink(file, t.target);
+        EXPECT_EQ(lchown(t.target.c_str(), runner, runner), 0);
+        break;
+      case Trusted::kDirectoryOwnersLink:
+        // The directory belongs to nobody, who put the link there.
+        EXPECT_EQ(chown(t.pub.c_str(), kNobody, kNobody), 0);
+        AsNobody("ln -s " + file.string() + " " + t.target.string());
+        break;
+      case Trusted::kRunnersFile:
+        WriteFile(t.target, kOld);
+        EXPECT_EQ(chown(t.target.c_str(), runner, runner), 0);
+        written = t.target;
+        break;
+    }
+    RunResult r = t.Run(flag, c.user);
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_EQ(r.out, "1 Saetze kopiert in Datei " + t.target.string() + " \n");
+    EXPECT_EQ(ReadFile(written), std::string(flag) == "1" ? kRecords : kOld + kRecords);
+    EXPECT_EQ(fs::is_symlink(t.target), c.what != Trusted::kRunnersFile);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SharedDirectoryE2e, TrustedTest,
+    ::testing::Values(TrustedCase{"RootsOwnLink", Trusted::kRunnersLink, std::nullopt},
+                      TrustedCase{"OperatorsOwnLink", Trusted::kRunnersLink, kOperator},
+                      TrustedCase{"DirectoryOwnersLinkForRoot", Trusted::kDirectoryOwnersLink,
+                                  std::nullopt},
+                      TrustedCase{"OperatorsOwnFile", Trusted::kRunnersFile, kOperator}),
+    [](const ::testing::TestParamInfo<TrustedCase>& info) { return info.param.name; });
+
+}  // namespace

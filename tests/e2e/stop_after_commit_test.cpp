@@ -1,0 +1,84 @@
+// A stop signal that comes once the download file is committed changes nothing: the run
+// prints its count message and ends with 0, and the file holds the whole new content. One
+// that comes before, after the first piece of the records or while the new file of a
+// replace goes to the disk before its rename, still undoes the write. The
+// signal is held back to just after a chosen system call by a tracer (strace injects it
+// there), so no timing decides where it lands.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include "download_watch.h"
+
+namespace {
+
+const std::string kOld = "\"alt\"\r\n";
+
+int SignalNumber(const std::string& name) {
+  return name == "SIGTERM" ? SIGTERM : name == "SIGINT" ? SIGINT : SIGHUP;
+}
+
+struct CommitCase {
+  const char* name;
+  const char* flag;
+  const char* calls;  // the commit's system calls, after the first of which the signal comes
+  const char* signal;
+  bool committed;  // the call is the commit's, not one before it
+};
+
+void PrintTo(const CommitCase& c, std::ostream* os) { *os << c.name; }
+
+class StopAfterCommitTest : public ::testing::TestWithParam<CommitCase> {};
+
+TEST_P(StopAfterCommitTest, SignalAfterTheCommitIsASuccessBeforeItAStop) {
+  const CommitCase& c = GetParam();
+  if (Shell("strace -qq -o /dev/null true 2>/dev/null") != 0) {
+    GTEST_SKIP() << "strace cannot trace here";
+  }
+  TaggedTree t;
+  const fs::path target = t.tree.work() / "out.dta";
+  WriteFile(target, kOld);
+  const fs::path log = t.tree.root() / "strace.log";
+  RunOptions options;
+  options.runner = {"/usr/bin/strace",
+                    "-f",
+                    "-qq",
+                    "-o",
+                    log.string(),
+                    "-e",
+                    std::string("trace=") + c.calls,
+                    "-e",
+                    std::string("inject=") + c.calls + ":signal=" + c.signal + ":when=1"};
+  // Many pieces, so that the first is not the last.
+  const std::string section = std::string(c.calls) == "write" ? "TAG" : "KLEIN";
+  RunResult r = t.tree.Run({section, "A", "out.dta", c.flag}, options);
+  if (c.committed) {
+    EXPECT_EQ(r.exit_code, 0) << r.out << ReadFile(log);
+    EXPECT_EQ(r.out, std::to_string(kKleinRows) + " Saetze kopiert in Datei out.dta \n");
+    const std::string fresh = Reference(section, "A");
+    ExpectContent(ReadFile(target), std::string(c.flag) == "0" ? kOld + fresh : fresh);
+  } else {
+    EXPECT_EQ(r.exit_code, 128 + SignalNumber(c.signal)) << r.out;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(ReadFile(target), kOld);
+  }
+  EXPECT_EQ(Names(t.tree.work()), std::vector<std::string>{"out.dta"});
+  // The signal came, and after the call.
+  const std::string trace = ReadFile(log);
+  EXPECT_NE(trace.find(std::string("--- ") + c.signal), std::string::npos) << trace;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DownloadSafetyE2e, StopAfterCommitTest,
+    ::testing::Values(
+        CommitCase{"TermAfterTheRenameOfAReplace", "1", "rename,renameat,renameat2", "SIGTERM",
+                   true},
+        CommitCase{"HupAfterTheRenameOfAReplace", "1", "rename,renameat,renameat2", "SIGHUP", true},
+        CommitCase{"TermAfterTheSyncOfTheNewFile", "1", "fsync,fdatasync", "SIGTERM", false},
+        CommitCase{"TermAfterTheSyncOfAnAppend", "0", "fsync,fdatasync", "SIGTERM", true},
+        CommitCase{"IntAfterTheSyncOfAnAppend", "0", "fsync,fdatasync", "SIGINT", true},
+        CommitCase{"TermAfterTheFirstPieceOfAReplace", "1", "write", "SIGTERM", false},
+        CommitCase{"TermAfterTheFirstPieceOfAnAppend", "0", "write", "SIGTERM", false}),
+    [](const ::testing::TestParamInfo<CommitCase>& info) { return info.param.name; });
+
+}  // namespace
