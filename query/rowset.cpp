@@ -91,6 +91,11 @@ bool Rowset::Cut(const Column& column, SQLLEN indicator) const {
 }
 
 size_t Rowset::Fetch(const char* operation) {
+  // MariaDB's driver writes the indicator of a bit only when it is NULL: a typed value
+  // counts as there unless the driver says otherwise.
+  for (Column& column : columns_) {
+    if (!IsBytes(column.form)) std::fill_n(column.indicators.get(), rows_, SQLLEN{0});
+  }
   SQLRETURN rc;
   {
     DriverCall call(operation);
