@@ -49,7 +49,12 @@ void Rowset::Bind(const OdbcHandle& statement, const std::vector<ColumnForm>& fo
     }
   }
   rows_ = std::max<SQLULEN>(taken, 1);
-  if (rows_ > 1 && !bounded) ThrowNotWhole(0, "Open");
+  // Values that may be longer than their buffers can be read again only in single rows.
+  if (rows_ > 1 && !bounded) {
+    throw EDatabaseError("Der Treiber liefert Bloecke von " + std::to_string(rows_) +
+                             " Zeilen statt einzelner Zeilen",
+                         "Open");
+  }
   row_status_.assign(rows_, SQL_ROW_SUCCESS);
   {
     DriverCall call("Open");
