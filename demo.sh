@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # Runs the tool's main job on the embedded default: a small SQLite demo database reached
 # through its ODBC data source. Installs and builds what is missing; safe to run again.
-# Shows the command with its working directory and environment, so that it can be repeated
-# by hand, and ends with the tool's exit code.
+# Builds the executable alone: the tests are ./test.sh's. Shows the command with its
+# working directory and environment, so that it can be repeated by hand, and ends with the
+# tool's exit code.
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
 
+echo "installing the Debian packages that are missing (tools/setup.sh)"
 tools/setup.sh
 mkdir -p build
-echo "building build/QUARNELSTROBEX.EXE (first time about a minute; log in build/demo-build.log)"
-if ! { cmake -S . -B build -DCMAKE_BUILD_TYPE=Release && cmake --build build -j"$(nproc)"; } \
+echo "building build/QUARNELSTROBEX.EXE alone, not the tests (the first time about two"
+echo "minutes on two cores; log in build/demo-build.log)"
+if ! { cmake -S . -B build -DCMAKE_BUILD_TYPE=Release &&
+       cmake --build build --target quarnelstrobex -j"$(nproc)"; } \
     >build/demo-build.log 2>&1; then
   cat build/demo-build.log
   exit 1

@@ -1,5 +1,6 @@
 #include "app/argument_check.h"
 
+#include "app/console.h"
 #include "app/exit_codes.h"
 #include "app/help_texts.h"
 #include "app/run_state.h"

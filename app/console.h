@@ -13,13 +13,20 @@ class Console {
   virtual bool Failed() const { return false; }
 };
 
+class ProgressLine;
+
 // Writes to standard output, each text at once: nothing waits in a buffer while a driver
 // runs, so the report of a driver's fault, which bypasses the buffers, comes after
-// everything printed before it.
+// everything printed before it. A progress line, when given, is taken off the terminal
+// before each text, which may go to the same terminal.
 class StdoutConsole final : public Console {
  public:
+  explicit StdoutConsole(ProgressLine* progress = nullptr) : progress_(progress) {}
   void Write(std::string_view text) override;
   bool Failed() const override;
+
+ private:
+  ProgressLine* progress_;
 };
 
 // Collects everything written, for tests.

@@ -11,8 +11,12 @@ constexpr std::string_view kAfterMessage = "\n\n";
 std::string DatabaseErrorBlock(std::string_view operation, std::string_view statement_text,
                                std::string_view message) {
   std::string block(kHead);
-  block.append(operation).append(kAfterOperation).append(statement_text).append(message);
-  return block.append(kAfterMessage);
+  block.append(operation).append(kAfterOperation).append(statement_text);
+  return block.append(DatabaseErrorTail(message));
+}
+
+std::string DatabaseErrorTail(std::string_view message) {
+  return std::string(message).append(kAfterMessage);
 }
 
 DriverFaultReport DriverFaultBlock() {

@@ -11,7 +11,10 @@ enum ExitCode : int {
   kExitDownloadFile = 6,
   kExitUnexpected = 7,
   kExitStatementRejected = 8,
-  // The sort's temporary space (TMPDIR) or its memory setting is unusable.
+  // The sort's temporary space (TMPDIR) or a setting of the environment is unusable: the
+  // sort's memory (QUARNELSTROBEX_SORT_MEMORY) or the timeout (QUARNELSTROBEX_TIMEOUT).
   kExitSortSpace = 9,
+  // The locale that the environment names cannot be loaded.
+  kExitLocaleUnavailable = 10,
   kExitConvertedFileMissing = 99,
 };

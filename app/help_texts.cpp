@@ -1,5 +1,6 @@
 #include "app/help_texts.h"
 
+#include "app/console.h"
 #include "app/run_state.h"
 
 void PrintBanner(RunState& state) {
@@ -29,4 +30,19 @@ void PrintUsage(RunState& state) {
   out.Write("Beispiel:\n");
   out.Write("QUARNELSTROBEX.EXE ID-STAMM TPORT01 IDStamm.dta 1\n");
   out.Write("\n");
+}
+
+bool AnswerHelpOrVersion(RunState& state) {
+  // The first argument, as the command line was taken.
+  const std::string& first = state.Sektionsname;
+  if (first == "-h" || first == "--help" || first == "/?") {
+    PrintBanner(state);
+    PrintUsage(state);
+    return true;
+  }
+  if (first == "--version") {
+    state.console->Write("QUARNELSTROBEX.EXE " QUARNEL_VERSION "\n");
+    return true;
+  }
+  return false;
 }

@@ -3,6 +3,7 @@
 #include "app/get_ini_values.h"
 #include "app/query_runner.h"
 #include "app/run_state.h"
+#include "query/data_module.h"
 #include "query/placeholder.h"
 
 namespace {

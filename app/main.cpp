@@ -7,6 +7,7 @@
 #include <climits>
 #include <clocale>
 
+#include "app/console.h"
 #include "app/database_error_block.h"
 #include "app/exit_codes.h"
 #include "app/run_sequence.h"
@@ -34,12 +35,16 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
   // A driver that crashes ends the run as a database error.
   InstallDriverFaultHandler(DriverFaultBlock(), kExitDatabaseError);
-  StdoutConsole console;
   RunState state;
+  StdoutConsole console(&state.progress);
   state.console = &console;
+  state.progress.ShowOn(STDERR_FILENO);
   state.executablePath = ExecutablePath();
   state.statementDirectory = QUARNEL_STATEMENT_DIR;
   const int code = RunSequence(state, argc, argv);
   if (const int stopped = RecordedStopSignal(); stopped != 0) EndAsStoppedBy(stopped);
+  // The outcome is printed; a driver that fails while the connection is released at the end
+  // does not change it.
+  EndQuietlyOnDriverFailure(code);
   return code;
 }

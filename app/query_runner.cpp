@@ -1,8 +1,10 @@
 #include "app/query_runner.h"
 
+#include "app/console.h"
 #include "app/database_error_block.h"
 #include "app/run_state.h"
 #include "app/trace.h"
+#include "query/data_module.h"
 #include "query/placeholder.h"
 
 namespace {
@@ -35,17 +37,27 @@ int ReadFirst(RunState& state, std::string_view value) {
   // A statement without a result set has run as it should; neither its open nor the find
   // first on the closed query after it is a refusal.
   bool no_result_set = false;
+  // A database that did not answer ends the run; a refused statement does not.
   try {
     query.Open();
+  } catch (const ETimeout&) {
+    throw;
   } catch (const EDatabaseError& error) {
     ReportCaught(state, "Open", error);
     no_result_set = dynamic_cast<const ENoResultSet*>(&error) != nullptr;
     if (!no_result_set) state.statementRejected = true;
   }
   TraceAndPause(state, "  Datenbank FindFirst\n");
+  // After a failed open the query is closed, and FindFirst is called all the same: it fails
+  // on the closed query, and its block ("Exception bei Datenbank FindFirst", the statement,
+  // "Qry1: Operation bei geschlossener Datenmenge nicht ausführbar") follows the open's. So
+  // a refused statement prints two blocks, as it always has; the output is what callers
+  // know the tool by, and it stays.
   bool found = false;
   try {
     found = query.FindFirst();
+  } catch (const ETimeout&) {
+    throw;
   } catch (const EDatabaseError& error) {
     ReportCaught(state, "FindFirst", error);
     if (!no_result_set) state.statementRejected = true;

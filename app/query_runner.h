@@ -17,7 +17,8 @@ LiteralQuoting QuotingFor(RunState& state, std::string_view placeholder, std::st
 // Puts `value` in place of $parm01 in TempSqlStatement, prepares and opens the statement
 // and stands on its first row. 0 when there is a row; 23 when there is none, also when
 // opening failed (the reason is printed, and statementRejected set unless the statement
-// merely has no result set). Errors at connecting and preparing pass.
+// merely has no result set). Errors at connecting and preparing pass, and so does a
+// database that did not answer within its bound (ETimeout).
 int ReadFirst(RunState& state, std::string_view value);
 
 // 0 when the next row is current, 23 at the end of the result.

@@ -2,7 +2,8 @@
 
 #include "app/run_state.h"
 #include "app/sort_memory.h"
-#include "download/row_line.h"
+#include "lines/row_line_format.h"
+#include "query/data_module.h"
 
 void BuildRowLine(RunState& state) {
   state.RowLine.clear();
@@ -12,7 +13,11 @@ void BuildRowLine(RunState& state) {
 }
 
 int AddRowLine(RunState& state) {
-  return state.RowLines.Add(state.RowLine) ? 0 : ReportSpillFailure(state);
+  const IoStatus added = state.RowLines.Add(state.RowLine);
+  return added.ok() ? 0 : ReportSpillFailure(state, added);
 }
 
-int SortRowLines(RunState& state) { return state.RowLines.Sort() ? 0 : ReportSpillFailure(state); }
+int SortRowLines(RunState& state) {
+  const IoStatus sorted = state.RowLines.Sort();
+  return sorted.ok() ? 0 : ReportSpillFailure(state, sorted);
+}

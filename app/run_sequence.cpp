@@ -3,9 +3,12 @@
 #include <exception>
 
 #include "app/argument_check.h"
+#include "app/console.h"
 #include "app/database_error_block.h"
+#include "app/environment_locale.h"
 #include "app/exit_codes.h"
 #include "app/get_ini_values.h"
+#include "app/help_texts.h"
 #include "app/list_values.h"
 #include "app/query_runner.h"
 #include "app/row_line_steps.h"
@@ -13,7 +16,12 @@
 #include "app/set_db_usr.h"
 #include "app/sort_memory.h"
 #include "app/stop_signals.h"
+#include "app/timeout_setting.h"
+#include "app/trace.h"
 #include "app/write_file.h"
+#include "download/record_format.h"
+#include "lines/line_collator.h"
+#include "query/data_module.h"
 
 namespace {
 
@@ -25,7 +33,7 @@ int RunStatementOnce(RunState& state) {
   while (state.StepResult == kRowFound) {
     BuildRowLine(state);
     if (int code = AddRowLine(state); code != 0) return code;
-    ++state.RowCount;
+    state.progress.SetRows(++state.RowCount);
     state.StepResult = ReadNext(state);
   }
   if (state.DebugTrace) out.Write("End ReadNext Schleife\n");
@@ -37,10 +45,23 @@ int Run(RunState& state, int argc, const char* const* argv) {
   state.FirIndex = 0;
   state.dm1 = std::make_unique<Tdm1>();
   TakeArguments(state, argc, argv);
+  if (AnswerHelpOrVersion(state)) return kExitOk;
+  if ((state.StepResult = CheckLocale(state)) != 0) return state.StepResult;
   if (state.DebugTrace) out.Write("Parameter empfangen\n");
+  // The login is read before the arguments are checked: a run without its converted
+  // settings file ends with 99, one with a login value missing with 5, even when its command
+  // line is wrong too. This order is the tool's own from its beginning, and batch jobs tell
+  // their failures apart by the code they see first.
   if ((state.StepResult = SetDbUsr(state)) != 0) return state.StepResult;
   if ((state.StepResult = CheckParm(state)) != 0) return state.StepResult;
   if ((state.StepResult = TakeSortMemory(state)) != 0) return state.StepResult;
+  if ((state.StepResult = TakeTimeout(state)) != 0) return state.StepResult;
+  state.progress.Start();
+  // The result of GetFirValues counts for nothing, and the next step overwrites it: list
+  // values are optional. Without a GETFIR1 statement, or when neither list statement yields
+  // a row, a statement without $parm02 runs once all the same, and one with it runs once
+  // per list value, so not at all. A database error of the list statements, such as a
+  // connection that cannot be made, still ends the run (RunSequence).
   state.StepResult = GetFirValues(state);
   if ((state.StepResult = GetIniValues(state, state.Sektionsname)) != 0) {
     out.Write("Keine SQL-Anweisung in Sektion '" + state.Sektionsname + "' der Datei " +
@@ -52,19 +73,22 @@ int Run(RunState& state, int argc, const char* const* argv) {
   state.RowCount = 0;
   state.RowLines.StartSorting(CollationSettings::FromProcessLocale(), state.sortMemory);
   if (state.Parm02Used) {
-    for (int run = 1; run <= state.FirCount; ++run) {
+    for (int statement_run = 1; statement_run <= state.FirCount; ++statement_run) {
       if (int code = RunStatementOnce(state); code != 0) return code;
       SetParm02(state);
     }
   } else if (int code = RunStatementOnce(state); code != 0) {
     return code;
   }
+  state.progress.SetPhase(ProgressLine::Phase::kSorting);
   if (int code = SortRowLines(state); code != 0) return code;
+  state.progress.SetPhase(ProgressLine::Phase::kWriting);
   const int written = WriteFile(state);
   // A stop signal that came during the write ends the run without the count message;
   // main then ends the process as stopped by it.
   if (RecordedStopSignal() != 0) return written;
   if (written != 0) return written;
+  state.progress.Finish(RecordBytes(state.RowLines.Totals()));
   out.Write(std::to_string(state.RowCount) + " Saetze kopiert in Datei " + state.Zieldatei + " \n");
   return state.statementRejected ? kExitStatementRejected : kExitOk;
 }
@@ -75,6 +99,12 @@ int RunSequence(RunState& state, int argc, const char* const* argv) {
   int code = kExitUnexpected;
   try {
     code = Run(state, argc, argv);
+  } catch (const ETimeout& timeout) {
+    Trace(state, TimeoutTrace(timeout.DuringLogin() ? TimeoutKind::kLogin : TimeoutKind::kRequest,
+                              timeout.Seconds()));
+    state.console->Write(DatabaseErrorBlock(timeout.Operation(), state.dm1->Qry1.SqlText(),
+                                            TimeoutMessage(timeout.Seconds())));
+    code = kExitDatabaseError;
   } catch (const EDatabaseError& error) {
     // The statement text, never the login, goes with the message.
     state.console->Write(DatabaseErrorBlock(
@@ -83,6 +113,8 @@ int RunSequence(RunState& state, int argc, const char* const* argv) {
   } catch (const std::exception& error) {
     state.console->Write(std::string("Unerwarteter Fehler: ") + error.what() + "\n");
   }
+  // A run that ended otherwise than with its count message shows no closing line.
+  state.progress.Stop();
   // A console that could not take the output did not stop the run, but it ends unsuccessful.
   if (code == kExitOk && state.console->Failed()) code = kExitUnexpected;
   return code;

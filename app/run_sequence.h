@@ -5,6 +5,6 @@
 struct RunState;
 
 // Runs the tool for the command line `argc`/`argv` on `state`, whose console, pause and
-// executable path are set. Database errors that no step handles are reported here and
-// end the run with 4.
+// executable path are set. Database errors that no step handles, a database that did not
+// answer within its bound among them, are reported here and end the run with 4.
 int RunSequence(RunState& state, int argc, const char* const* argv);

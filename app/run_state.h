@@ -1,15 +1,21 @@
 #pragma once
 // The program-wide state of one run. `main` creates the one instance and hands it to
 // every step by reference; the steps communicate only through it.
+//
+// Every file of app/ includes this header, so it names the console and the data module
+// only: a step that writes includes app/console.h, one that uses the database
+// query/data_module.h. The store's header is narrow itself.
 
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 
-#include "app/console.h"
-#include "download/row_line_sort.h"
-#include "query/data_module.h"
+#include "app/progress_line.h"
+#include "lines/row_line_store.h"
+
+class Console;
+class Tdm1;
 
 // A pause of the given milliseconds; tests replace it to count the pauses.
 using PauseFunction = void (*)(int milliseconds);
@@ -18,6 +24,10 @@ void SleepMilliseconds(int milliseconds);
 inline constexpr int kFirValueSlots = 30;
 
 struct RunState {
+  // Out of line, where the data module is known.
+  RunState();
+  ~RunState();
+
   int32_t ArgCount = 0;
   std::string Sektionsname;
   std::string Terminalname;
@@ -39,6 +49,8 @@ struct RunState {
   // The lines of all statement runs, with their sort, and the memory it may take.
   RowLineStore RowLines;
   SortMemory sortMemory;
+  // QUARNELSTROBEX_TIMEOUT in seconds, 0 when it is not set.
+  int timeoutSeconds = 0;
   int64_t RowCount = 0;
   int32_t StepResult = 0;
   // Whether the database refused a statement run at its open or first row; the run goes
@@ -48,6 +60,8 @@ struct RunState {
   std::unique_ptr<Tdm1> dm1;
 
   Console* console = nullptr;
+  // Shown only when main puts it on a terminal.
+  ProgressLine progress;
   PauseFunction pause = SleepMilliseconds;
   // The full path of the running executable; the statement file's name derives from it.
   std::string executablePath;

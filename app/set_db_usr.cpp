@@ -1,9 +1,12 @@
 #include "app/set_db_usr.h"
 
+#include "app/console.h"
 #include "app/exit_codes.h"
 #include "app/help_texts.h"
 #include "app/run_state.h"
 #include "app/trace.h"
+#include "base/regular_file.h"
+#include "query/data_module.h"
 #include "settings/converted_settings_file.h"
 #include "settings/database_login.h"
 

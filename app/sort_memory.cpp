@@ -8,8 +8,10 @@
 #include <cstring>
 #include <limits>
 
+#include "app/console.h"
 #include "app/exit_codes.h"
 #include "app/run_state.h"
+#include "base/io_status.h"
 
 std::optional<uint64_t> ParseSortMemory(std::string_view text) {
   size_t digits = 0;
@@ -76,9 +78,10 @@ int TakeSortMemory(RunState& state) {
   return 0;
 }
 
-int ReportSpillFailure(RunState& state) {
-  const SpillFailure& failure = *state.RowLines.Failure();
+int ReportSpillFailure(RunState& state, const IoStatus& failure) {
+  // The run files have no name: the message names their directory.
   state.console->Write("Zwischendatei der Sortierung konnte nicht geschrieben werden:\n" +
-                       failure.directory + "\n" + std::strerror(failure.error) + "\n");
+                       state.sortMemory.spill_directory + "\n" + std::strerror(failure.error()) +
+                       "\n");
   return kExitSortSpace;
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+class IoStatus;
+
 inline constexpr uint64_t kMinSortMemory = uint64_t{1} << 20;
 
 // Nothing for a value that is no such size or is below kMinSortMemory.
@@ -27,4 +29,4 @@ struct RunState;
 // value of QUARNELSTROBEX_SORT_MEMORY is refused.
 int TakeSortMemory(RunState& state);
 // Prints why the sort could not use its temporary space; returns 9.
-int ReportSpillFailure(RunState& state);
+int ReportSpillFailure(RunState& state, const IoStatus& failure);

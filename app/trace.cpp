@@ -1,5 +1,6 @@
 #include "app/trace.h"
 
+#include "app/console.h"
 #include "app/run_state.h"
 
 namespace {

@@ -1,26 +1,40 @@
 #include "app/write_file.h"
 
+#include <chrono>
+
+#include "app/console.h"
 #include "app/exit_codes.h"
 #include "app/run_state.h"
 #include "app/sort_memory.h"
 #include "app/stop_signals.h"
+#include "app/timeout_setting.h"
 #include "app/trace.h"
 #include "download/download_file_writer.h"
 
 namespace {
 
-// The writer's link to the run: a recorded stop signal stops the write, and waiting for
-// another run shows in the trace.
+// The writer's link to the run: a recorded stop signal stops the write, waiting for another
+// run shows in the trace, and QUARNELSTROBEX_TIMEOUT bounds each wait.
 class RunWriteControl final : public WriteControl {
  public:
   explicit RunWriteControl(RunState& state) : state_(state) {}
   bool StopRequested() const override { return RecordedStopSignal() != 0; }
   void Waiting() override {
     Trace(state_, "Warte auf die Zieldatei, die ein anderer Lauf schreibt\n");
+    waitStart_ = std::chrono::steady_clock::now();
+  }
+  bool KeepWaiting() override {
+    const int bound = state_.timeoutSeconds;
+    if (bound == 0 || std::chrono::steady_clock::now() - waitStart_ < std::chrono::seconds(bound)) {
+      return true;
+    }
+    Trace(state_, TimeoutTrace(TimeoutKind::kTargetLock, bound));
+    return false;
   }
 
  private:
   RunState& state_;
+  std::chrono::steady_clock::time_point waitStart_;
 };
 
 }  // namespace
@@ -31,16 +45,16 @@ int WriteFile(RunState& state) {
     RecordStopSignals();
     const WriteMode mode = state.ReplaceFlag == "1" ? WriteMode::kReplace : WriteMode::kAppend;
     RunWriteControl control(state);
-    switch (WriteDownloadFile(state.Zieldatei, mode, state.RowLines, control)) {
-      case WriteResult::kWritten: break;
-      case WriteResult::kStopped: return 0;
-      case WriteResult::kFailed:
-        if (state.RowLines.Failure()) {
-          // A run file could not be read back: the target was left as it was.
-          ReportSpillFailure(state);
-          Trace(state, "End WriteFile\n");
-          return kExitSortSpace;
-        }
+    const WriteResult result = WriteDownloadFile(state.Zieldatei, mode, state.RowLines, control);
+    switch (result.outcome) {
+      case WriteOutcome::kWritten: break;
+      case WriteOutcome::kStopped: return 0;
+      case WriteOutcome::kLinesFailed:
+        // A run file could not be read back: the target was left as it was.
+        ReportSpillFailure(state, result.failure);
+        Trace(state, "End WriteFile\n");
+        return kExitSortSpace;
+      case WriteOutcome::kFailed:
         state.console->Write("Datei konnte nicht erstellt werden:\n" + state.Zieldatei + "\n");
         Trace(state, "End WriteFile\n");
         return kExitDownloadFile;

@@ -5,6 +5,10 @@
 #include <string>
 #include <string_view>
 
+constexpr char AsciiUpper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
 std::string AsciiUpper(std::string text);
 
 // Whether `a` and `b` are equal once their ASCII letters are upper-cased.

@@ -20,8 +20,8 @@
 #include <string_view>
 #include <vector>
 
-#include "download/abbreviated_key.h"
-#include "download/line_collator.h"
+#include "lines/abbreviated_key.h"
+#include "lines/line_collator.h"
 
 namespace {
 

@@ -2,6 +2,14 @@
 include(GNUInstallDirs)
 
 install(TARGETS quarnelstrobex RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A stripped installation (the package's, or cmake --install --strip) drops the compilers'
+# notes in .comment too, as Debian's own packages do.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
+      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/QUARNELSTROBEX.EXE\"
+      COMMAND_ERROR_IS_FATAL ANY)
+  endif()")
 # Debian keeps manual pages and changelogs compressed.
 function(add_gzipped name source)
   set(output ${CMAKE_BINARY_DIR}/${name})
@@ -39,9 +47,20 @@ file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/debian/conffiles CONTENT "${statement_
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quarnelstrobex)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "VELMORANT Projektteam <velmorant@localhost>")
+# The team, at the project's address; the copyright file and the changelog name the same.
+set(CPACK_PACKAGE_CONTACT "VELMORANT Projektteam <quarnelstrobex@velmorant.example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "runs an SQL statement over ODBC and writes its rows to a download file")
+set(CPACK_PACKAGE_DESCRIPTION [[
+QUARNELSTROBEX.EXE is a console tool for operators and batch jobs of the
+VELMORANT product. It runs one SQL statement, kept in a statement file in
+/etc/quarnelstrobex, against a database reached through a named ODBC data
+source (unixODBC), and writes the resulting rows to a download file for a
+terminal: one line per row, the field texts in double quotes and separated
+by commas, all lines sorted under the collation of the locale, each ended
+by CR LF. The login comes from the product's converted settings file; a
+list statement can make the main statement run once for each of its
+values. The exit code tells the calling job which check refused a run.]])
 set(CPACK_DEBIAN_PACKAGE_SECTION database)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # The dependencies are the shared libraries the executable links (driver manager, ICU).

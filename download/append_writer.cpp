@@ -1,28 +1,30 @@
 #include "download/append_writer.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/regular_file.h"
 #include "download/record_writer.h"
 #include "download/target_lock.h"
 
 WriteResult Append(const std::string& target, LineSource& lines, WriteControl& control) {
-  LockedTarget locked = OpenLocked(target, O_APPEND, true, 0666, control);
-  if (locked.result != WriteResult::kWritten) return locked.result;
+  LockedTarget locked = OpenLocked(target, {.append = true, .create_missing = true}, control);
+  if (locked.outcome == LockOutcome::kStopped) return WriteResult::Stopped();
+  if (locked.outcome != LockOutcome::kLocked) return WriteResult::Failed(locked.failure);
   const int fd = locked.fd.get();
-  struct stat st;
-  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  WriteResult result = WriteRecords(fd, lines, &control);
-  if (result == WriteResult::kWritten && !SyncIfRegular(fd)) result = WriteResult::kFailed;
-  if (result != WriteResult::kWritten && regular) {
+  // The length found once locked, to cut a regular target back to; -1 for another file.
+  const off_t found = IsRegularFile(fd) ? ::lseek(fd, 0, SEEK_END) : -1;
+  WriteResult result = WriteRecords(fd, target, lines, &control);
+  if (result.written()) result = WriteResult::From(SyncIfRegular(fd, target));
+  if (!result.written() && found >= 0) {
     // No other run writes while the lock holds, and the name still names this file.
     if (locked.created) {
       ::unlink(target.c_str());
-    } else if (::ftruncate(fd, st.st_size) == 0) {
-      (void)SyncIfRegular(fd);
+    } else if (::ftruncate(fd, found) == 0) {
+      (void)SyncIfRegular(fd, target);
     }
   }
-  if (!locked.fd.Close() && result == WriteResult::kWritten) result = WriteResult::kFailed;
+  if (const int error = locked.fd.Close(); error != 0 && result.written()) {
+    result = WriteResult::Failed(IoStatus::PosixError(target, "close", error));
+  }
   return result;
 }

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "download/line_source.h"
-#include "download/write_control.h"
+#include "download/download_file_writer.h"
+#include "lines/line_source.h"
 
 WriteResult Append(const std::string& target, LineSource& lines, WriteControl& control);

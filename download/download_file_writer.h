@@ -1,14 +1,49 @@
 #pragma once
-// The download file writer: one record per line, every line feed written as CR LF, each
-// record ended by CR LF; appended to the target or replacing its content (see
-// append_writer.h and replace_writer.h). The target is locked against the other runs that
-// write it, and the run's control may stop the write before its commit, which then leaves
-// the target as it was.
+// The download file writer: the records of the lines (record_format.h) appended to the
+// target or replacing its content (append_writer.h, replace_writer.h). The target is locked
+// against the other tool runs that write it, and the run's control may stop the write before
+// its commit, which then leaves the target as it was. It reads the lines through the one
+// interface lines/line_source.h; see doc/design.md.
 
 #include <string>
 
-#include "download/line_source.h"
-#include "download/write_control.h"
+#include "base/io_status.h"
+#include "lines/line_source.h"
+
+enum class WriteOutcome {
+  kWritten,      // every record reached the target, which is closed and on the disk
+  kFailed,       // the target could not be opened, written or closed; its content is kept
+  kLinesFailed,  // the lines could not be read; the target is as it was
+  kStopped,      // the run asked to stop before the commit; the target is as it was
+};
+
+struct WriteResult {
+  WriteOutcome outcome = WriteOutcome::kWritten;
+  IoStatus failure;  // why, for kFailed and kLinesFailed
+
+  static WriteResult Written() { return {}; }
+  static WriteResult Stopped() { return {WriteOutcome::kStopped, IoStatus()}; }
+  static WriteResult Failed(IoStatus why) { return {WriteOutcome::kFailed, std::move(why)}; }
+  // kWritten for success, kFailed for a failure.
+  static WriteResult From(IoStatus status) {
+    return status.ok() ? Written() : Failed(std::move(status));
+  }
+  bool written() const { return outcome == WriteOutcome::kWritten; }
+};
+
+// What the writer asks of the run while it writes.
+class WriteControl {
+ public:
+  virtual ~WriteControl() = default;
+  // Asked while the target is opened and between the pieces of the write: true stops the
+  // write, which is then undone. Once the commit has begun, the write is finished instead.
+  virtual bool StopRequested() const = 0;
+  // Called once when another run holds the target, before this one waits for it.
+  virtual void Waiting() = 0;
+  // Asked while this run waits for another's lock, after Waiting: false gives the wait up,
+  // and the write fails with the target as it was.
+  virtual bool KeepWaiting() { return true; }
+};
 
 enum class WriteMode { kAppend, kReplace };
 

@@ -6,29 +6,32 @@
 
 #include <cerrno>
 
+#include "download/record_format.h"
 #include "download/record_writer.h"
 
-WriteResult WriteInPlace(int fd, LineSource& lines, WriteControl& control) {
+WriteResult WriteInPlace(int fd, const std::string& path, LineSource& lines,
+                         WriteControl& control) {
   struct stat st;
-  if (::fstat(fd, &st) != 0) return WriteResult::kFailed;
-  const off_t new_size = static_cast<off_t>(lines.RecordBytes());
+  if (::fstat(fd, &st) != 0) return WriteResult::Failed(ErrnoStatus(path, "fstat"));
+  const off_t new_size = static_cast<off_t>(RecordBytes(lines.Totals()));
   if (new_size > 0) {
     int error;
     while ((error = ::posix_fallocate(fd, 0, new_size)) == EINTR) {
     }
     if (error != 0) {
       (void)::ftruncate(fd, st.st_size);
-      return WriteResult::kFailed;
+      return WriteResult::Failed(IoStatus::PosixError(path, "posix_fallocate", error));
     }
   }
   if (control.StopRequested()) {
     (void)::ftruncate(fd, st.st_size);
-    return WriteResult::kStopped;
+    return WriteResult::Stopped();
   }
-  if (::lseek(fd, 0, SEEK_SET) != 0) return WriteResult::kFailed;
-  const WriteResult result = WriteRecords(fd, lines, nullptr);
-  if (result != WriteResult::kWritten) return result;
+  if (::lseek(fd, 0, SEEK_SET) != 0) return WriteResult::Failed(ErrnoStatus(path, "lseek"));
+  const WriteResult result = WriteRecords(fd, path, lines, nullptr);
+  if (!result.written()) return result;
   const off_t end = ::lseek(fd, 0, SEEK_CUR);
-  if (end < 0 || ::ftruncate(fd, end) != 0) return WriteResult::kFailed;
-  return SyncIfRegular(fd) ? WriteResult::kWritten : WriteResult::kFailed;
+  if (end < 0) return WriteResult::Failed(ErrnoStatus(path, "lseek"));
+  if (::ftruncate(fd, end) != 0) return WriteResult::Failed(ErrnoStatus(path, "ftruncate"));
+  return WriteResult::From(SyncIfRegular(fd, path));
 }

@@ -6,8 +6,10 @@
 // overwritten byte on the write is finished whatever is requested, as the old content
 // could not be brought back; an I/O error in the middle leaves a mix of both.
 
-#include "download/line_source.h"
-#include "download/write_control.h"
+#include <string>
 
-// `fd`: the target, opened for writing and locked.
-WriteResult WriteInPlace(int fd, LineSource& lines, WriteControl& control);
+#include "download/download_file_writer.h"
+#include "lines/line_source.h"
+
+// `fd`: the target `path`, opened for writing and locked.
+WriteResult WriteInPlace(int fd, const std::string& path, LineSource& lines, WriteControl& control);

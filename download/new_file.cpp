@@ -2,11 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/random.h>
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 
+#include "base/unnamed_file.h"
 #include "download/target_path.h"
 
 namespace {
@@ -31,55 +32,66 @@ void FillRandom(std::string& pattern) {
   }
 }
 
-bool Unsupported(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
+// The name under which the process reaches its open file `fd`.
+std::string SelfName(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 }  // namespace
 
-NewFile::NewFile(const std::string& target, mode_t mode) : target_(target) {
-  fd_ = UniqueFd(::open(DirectoryOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
-  if (fd_.valid() || !Unsupported(errno)) return;
-  hidden_ = HiddenPattern(target);
-  fd_ = UniqueFd(::mkostemp(hidden_.data(), O_CLOEXEC));
-  if (!fd_.valid()) hidden_.clear();
-}
+NewFile::NewFile(std::string target) : target_(std::move(target)) {}
 
 NewFile::~NewFile() {
   if (!hidden_.empty()) ::unlink(hidden_.c_str());
 }
 
-bool NewFile::LinkHidden() {
-  const std::string self = "/proc/self/fd/" + std::to_string(fd_.get());
+IoStatus NewFile::Create() {
+  UnnamedFile file;
+  IoStatus status = CreateUnnamedFile(DirectoryOf(target_), HiddenPattern(target_), file);
+  fd_ = std::move(file.fd);
+  hidden_ = std::move(file.name);
+  return status;
+}
+
+IoStatus NewFile::LinkHidden() {
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name = HiddenPattern(target_);
     FillRandom(name);
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    if (::linkat(AT_FDCWD, SelfName(fd_.get()).c_str(), AT_FDCWD, name.c_str(),
+                 AT_SYMLINK_FOLLOW) == 0) {
       hidden_ = name;
-      return true;
+      return IoStatus();
     }
-    if (errno != EEXIST) return false;
+    if (errno != EEXIST) return ErrnoStatus(name, "linkat");
   }
-  return false;
+  return IoStatus::PosixError(HiddenPattern(target_), "linkat", EEXIST);
 }
 
-bool NewFile::LinkAsTarget() {
+IoStatus NewFile::LinkAsTarget() {
   if (hidden_.empty()) {
-    const std::string self = "/proc/self/fd/" + std::to_string(fd_.get());
-    return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    if (::linkat(AT_FDCWD, SelfName(fd_.get()).c_str(), AT_FDCWD, target_.c_str(),
+                 AT_SYMLINK_FOLLOW) != 0) {
+      return ErrnoStatus(target_, "linkat");
+    }
+    return IoStatus();
   }
   if (::link(hidden_.c_str(), target_.c_str()) != 0) {
+    const int error = errno;
     // A file system without hard links: the rename takes the name, over a file that
     // may have come meanwhile.
-    if (errno == EEXIST || (errno != EPERM && errno != EOPNOTSUPP)) return false;
+    if (error == EEXIST || (error != EPERM && error != EOPNOTSUPP)) {
+      return IoStatus::PosixError(target_, "link", error);
+    }
     return RenameOverTarget();
   }
   ::unlink(hidden_.c_str());
   hidden_.clear();
-  return true;
+  return IoStatus();
 }
 
-bool NewFile::RenameOverTarget() {
-  if (hidden_.empty() && !LinkHidden()) return false;
-  if (::rename(hidden_.c_str(), target_.c_str()) != 0) return false;
+IoStatus NewFile::RenameOverTarget() {
+  if (hidden_.empty()) {
+    if (IoStatus linked = LinkHidden(); !linked.ok()) return linked;
+  }
+  if (::rename(hidden_.c_str(), target_.c_str()) != 0) return ErrnoStatus(target_, "rename");
   hidden_.clear();
-  return true;
+  return IoStatus();
 }

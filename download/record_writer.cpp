@@ -1,50 +1,28 @@
 #include "download/record_writer.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string_view>
 #include <vector>
 
+#include "base/regular_file.h"
+#include "base/write_all.h"
+#include "download/record_format.h"
+
 namespace {
 
 constexpr size_t kWriteChunk = 1 << 20;
 
-WriteResult WriteAll(int fd, const char* data, size_t size, const WriteControl* control) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno != EINTR) return WriteResult::kFailed;
-      if (control != nullptr && control->StopRequested()) return WriteResult::kStopped;
-      continue;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-    // A signal ends a write that waits for a reader after its first bytes, without EINTR.
-    if (size > 0 && control != nullptr && control->StopRequested()) return WriteResult::kStopped;
-  }
-  return WriteResult::kWritten;
-}
-
-// Appends the record of `line`: its line feeds as CR LF, and a CR LF behind it. The line
-// is copied at once: it is valid only while the source hands it over.
-void AppendRecord(std::string_view line, std::vector<char>& chunk) {
-  for (size_t lf = line.find('\n'); lf != std::string_view::npos; lf = line.find('\n')) {
-    chunk.insert(chunk.end(), line.data(), line.data() + lf);
-    chunk.push_back('\r');
-    chunk.push_back('\n');
-    line.remove_prefix(lf + 1);
-  }
-  chunk.insert(chunk.end(), line.begin(), line.end());
-  chunk.push_back('\r');
-  chunk.push_back('\n');
-}
-
-bool IsRegular(int fd) {
-  struct stat st;
-  return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+WriteResult WritePiece(int fd, const std::string& path, const std::vector<char>& piece,
+                       const WriteControl* control) {
+  // A signal ends a write that waits for a reader: with EINTR, or after its first bytes.
+  const int error = WriteAll(fd, piece.data(), piece.size(),
+                             [control] { return control != nullptr && control->StopRequested(); });
+  if (error == ECANCELED) return WriteResult::Stopped();
+  if (error != 0) return WriteResult::Failed(IoStatus::PosixError(path, "write", error));
+  return WriteResult::Written();
 }
 
 // Starts the disk write of the piece just written, so that it goes on while the next
@@ -58,34 +36,36 @@ void StartWriteBack(int fd, size_t piece) {
 
 }  // namespace
 
-WriteResult WriteRecords(int fd, LineSource& lines, const WriteControl* control) {
+WriteResult WriteRecords(int fd, const std::string& path, LineSource& lines,
+                         const WriteControl* control) {
   std::vector<char> chunk;
   chunk.reserve(kWriteChunk);
-  const bool regular = IsRegular(fd);
-  WriteResult result = WriteResult::kWritten;
-  lines.ForEachLine([&](std::string_view line) {
+  const bool regular = IsRegularFile(fd);
+  WriteResult result;
+  const IoStatus read = lines.ForEachLine([&](std::string_view line) {
+    // The line is copied at once: it is valid only while the source hands it over.
     AppendRecord(line, chunk);
     if (chunk.size() < kWriteChunk) return true;
     if (control != nullptr && control->StopRequested()) {
-      result = WriteResult::kStopped;
+      result = WriteResult::Stopped();
     } else {
-      result = WriteAll(fd, chunk.data(), chunk.size(), control);
-      if (regular && result == WriteResult::kWritten) StartWriteBack(fd, chunk.size());
+      result = WritePiece(fd, path, chunk, control);
+      if (regular && result.written()) StartWriteBack(fd, chunk.size());
     }
     chunk.clear();
-    return result == WriteResult::kWritten;
+    return result.written();
   });
-  if (result != WriteResult::kWritten) return result;
-  if (control != nullptr && control->StopRequested()) return WriteResult::kStopped;
-  return WriteAll(fd, chunk.data(), chunk.size(), control);
+  if (!result.written()) return result;
+  // The records written so far are not all: the caller undoes them as after a failed write.
+  if (!read.ok()) return {WriteOutcome::kLinesFailed, read};
+  if (control != nullptr && control->StopRequested()) return WriteResult::Stopped();
+  return WritePiece(fd, path, chunk, control);
 }
 
-bool SyncIfRegular(int fd) {
-  struct stat st;
-  if (::fstat(fd, &st) != 0) return false;
-  if (!S_ISREG(st.st_mode)) return true;
+IoStatus SyncIfRegular(int fd, const std::string& path) {
+  if (!IsRegularFile(fd)) return IoStatus();
   int result;
   while ((result = ::fsync(fd)) != 0 && errno == EINTR) {
   }
-  return result == 0;
+  return result == 0 ? IoStatus() : ErrnoStatus(path, "fsync");
 }

@@ -1,16 +1,17 @@
 #pragma once
-// The records of the download file: one per line, every line feed of a line written as
-// CR LF, and a CR LF behind each; written in pieces of 1 MiB.
+// Writing the records of the lines (record_format.h) to an open file, in pieces of 1 MiB.
 
-#include <cstdint>
+#include <string>
 
-#include "download/line_source.h"
-#include "download/write_control.h"
+#include "base/io_status.h"
+#include "download/download_file_writer.h"
+#include "lines/line_source.h"
 
-// Writes the records of `lines` to `fd` from its current offset. Before each piece, and
-// when a write is interrupted, `control` (when given) may stop it: kStopped then, with a
-// part of the records written.
-WriteResult WriteRecords(int fd, LineSource& lines, const WriteControl* control);
+// Writes the records of `lines` to `fd`, the file `path`, from its current offset. Before
+// each piece, and when a write is interrupted, `control` (when given) may stop it: kStopped
+// then, with a part of the records written.
+WriteResult WriteRecords(int fd, const std::string& path, LineSource& lines,
+                         const WriteControl* control);
 
 // Flushes a regular file to the disk; other files need nothing.
-bool SyncIfRegular(int fd);
+IoStatus SyncIfRegular(int fd, const std::string& path);

@@ -21,10 +21,8 @@ mode_t CreationMode() {
 }
 
 void SyncDirectory(const std::string& directory) {
-  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
+  const UniqueFd fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.valid()) ::fsync(fd.get());
 }
 
 // Puts the complete new file in the target's place: over the locked old target, or under
@@ -32,44 +30,47 @@ void SyncDirectory(const std::string& directory) {
 WriteResult Commit(NewFile& fresh, const std::string& target, LockedTarget& old,
                    WriteControl& control) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    if (old.fd.valid())
-      return fresh.RenameOverTarget() ? WriteResult::kWritten : WriteResult::kFailed;
-    if (fresh.LinkAsTarget()) return WriteResult::kWritten;
-    if (errno != EEXIST) return WriteResult::kFailed;
-    old = OpenLocked(target, 0, false, 0, control);
-    if (old.result == WriteResult::kStopped) return WriteResult::kStopped;
-    if (old.result == WriteResult::kFailed && old.error != ENOENT) return WriteResult::kFailed;
+    if (old.outcome == LockOutcome::kLocked) return WriteResult::From(fresh.RenameOverTarget());
+    IoStatus linked = fresh.LinkAsTarget();
+    if (linked.ok() || linked.error() != EEXIST) return WriteResult::From(std::move(linked));
+    old = OpenLocked(target, {}, control);
+    if (old.outcome == LockOutcome::kStopped) return WriteResult::Stopped();
+    if (old.outcome == LockOutcome::kFailed) return WriteResult::Failed(old.failure);
   }
-  return WriteResult::kFailed;
+  return WriteResult::Failed(IoStatus::PosixError(target, "link", EEXIST));
 }
 
 }  // namespace
 
 WriteResult Replace(const std::string& target, LineSource& lines, WriteControl& control) {
-  LockedTarget old = OpenLocked(target, 0, false, 0, control);
-  if (old.result == WriteResult::kStopped) return old.result;
-  const bool exists = old.result == WriteResult::kWritten;
-  if (!exists && old.error != ENOENT) return WriteResult::kFailed;
+  LockedTarget old = OpenLocked(target, {}, control);
+  if (old.outcome == LockOutcome::kStopped) return WriteResult::Stopped();
+  if (old.outcome == LockOutcome::kFailed) return WriteResult::Failed(old.failure);
+  const bool exists = old.outcome == LockOutcome::kLocked;
   struct stat st {};
-  if (exists && ::fstat(old.fd.get(), &st) != 0) return WriteResult::kFailed;
-  if (exists && !S_ISREG(st.st_mode)) return WriteRecords(old.fd.get(), lines, &control);
+  if (exists && ::fstat(old.fd.get(), &st) != 0) {
+    return WriteResult::Failed(ErrnoStatus(target, "fstat"));
+  }
+  if (exists && !S_ISREG(st.st_mode)) return WriteRecords(old.fd.get(), target, lines, &control);
 
-  NewFile fresh(target, 0600);
-  if (!fresh.valid()) {
-    if (exists && (errno == EACCES || errno == EPERM)) {
-      return WriteInPlace(old.fd.get(), lines, control);
+  NewFile fresh(target);
+  if (IoStatus created = fresh.Create(); !created.ok()) {
+    if (exists && (created.error() == EACCES || created.error() == EPERM)) {
+      return WriteInPlace(old.fd.get(), target, lines, control);
     }
-    return WriteResult::kFailed;
+    return WriteResult::Failed(std::move(created));
   }
   // An owner or group that this user may not give stays this user's.
   if (exists) (void)::fchown(fresh.fd(), st.st_uid, st.st_gid);
   if (::fchmod(fresh.fd(), exists ? (st.st_mode & 07777) : CreationMode()) != 0) {
-    return WriteResult::kFailed;
+    return WriteResult::Failed(ErrnoStatus(target, "fchmod"));
   }
-  WriteResult result = WriteRecords(fresh.fd(), lines, &control);
-  if (result != WriteResult::kWritten) return result;
-  if (!SyncIfRegular(fresh.fd())) return WriteResult::kFailed;
+  WriteResult result = WriteRecords(fresh.fd(), target, lines, &control);
+  if (!result.written()) return result;
+  if (IoStatus synced = SyncIfRegular(fresh.fd(), target); !synced.ok()) {
+    return WriteResult::Failed(std::move(synced));
+  }
   result = Commit(fresh, target, old, control);
-  if (result == WriteResult::kWritten) SyncDirectory(DirectoryOf(target));
+  if (result.written()) SyncDirectory(DirectoryOf(target));
   return result;
 }

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "download/line_source.h"
-#include "download/write_control.h"
+#include "download/download_file_writer.h"
+#include "lines/line_source.h"
 
 WriteResult Replace(const std::string& target, LineSource& lines, WriteControl& control);

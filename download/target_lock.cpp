@@ -13,27 +13,32 @@ namespace {
 // How often a waiting run looks whether the lock is free and whether it is to stop.
 constexpr auto kLockPoll = std::chrono::milliseconds(10);
 
-// Opens the file, creating it when `create` allows; `created` tells which happened.
-int OpenOrCreate(const std::string& path, int flags, bool create, mode_t mode, bool& created) {
+// Opens the file, creating it when the opening allows; `created` tells which happened. -1
+// with the errno of the failed open in `error`.
+int OpenOrCreate(const std::string& path, const TargetOpening& opening, bool& created, int& error) {
+  const int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY | (opening.append ? O_APPEND : 0);
   created = false;
   // A name that is missing to the open and there to the create is a link that points
   // nowhere (the create does not follow it) or a file that comes and goes: a few tries.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | flags);
-    if (fd >= 0 || errno != ENOENT || !create) return fd;
-    fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_CREAT | O_EXCL | flags, mode);
+    int fd = ::open(path.c_str(), flags);
+    if (fd >= 0) return fd;
+    error = errno;
+    if (error != ENOENT || !opening.create_missing) return -1;
+    fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0666);
     if (fd >= 0) {
       created = true;
       return fd;
     }
+    error = errno;
     // Another run created it in between: open that one.
-    if (errno != EEXIST) return -1;
+    if (error != EEXIST) return -1;
   }
-  errno = ELOOP;
+  error = ELOOP;
   return -1;
 }
 
-enum class Lock { kTaken, kStopped, kUnsupported };
+enum class Lock { kTaken, kStopped, kGivenUp, kUnsupported };
 
 Lock TakeLock(int fd, WriteControl& control) {
   bool told = false;
@@ -47,6 +52,7 @@ Lock TakeLock(int fd, WriteControl& control) {
       told = true;
     }
     if (control.StopRequested()) return Lock::kStopped;
+    if (!control.KeepWaiting()) return Lock::kGivenUp;
     std::this_thread::sleep_for(kLockPoll);
   }
 }
@@ -60,34 +66,41 @@ bool NamesTheFile(const std::string& path, int fd) {
 
 }  // namespace
 
-LockedTarget OpenLocked(const std::string& path, int flags, bool create, mode_t mode,
+LockedTarget OpenLocked(const std::string& path, const TargetOpening& opening,
                         WriteControl& control) {
   LockedTarget target;
   for (;;) {
     if (control.StopRequested()) {
-      target.result = WriteResult::kStopped;
+      target.outcome = LockOutcome::kStopped;
       return target;
     }
-    const int fd = OpenOrCreate(path, flags, create, mode, target.created);
+    int error = 0;
+    const int fd = OpenOrCreate(path, opening, target.created, error);
     if (fd < 0) {
       // Opening a FIFO waits for its reader; a stop request interrupts that wait.
-      if (errno == EINTR) continue;
-      target.error = errno;
-      target.result = WriteResult::kFailed;
+      if (error == EINTR) continue;
+      target.outcome =
+          error == ENOENT && !opening.create_missing ? LockOutcome::kMissing : LockOutcome::kFailed;
+      target.failure = IoStatus::PosixError(path, "open", error);
       return target;
     }
     target.fd = UniqueFd(fd);
     const Lock lock = TakeLock(fd, control);
-    if (lock == Lock::kStopped) {
+    if (lock == Lock::kStopped || lock == Lock::kGivenUp) {
       // A file created here that another run locked first holds that run's records now.
-      target.fd.Close();
-      target.result = WriteResult::kStopped;
+      (void)target.fd.Close();
+      if (lock == Lock::kGivenUp) {
+        target.outcome = LockOutcome::kFailed;
+        target.failure = IoStatus::PosixError(path, "flock", ETIMEDOUT);
+      } else {
+        target.outcome = LockOutcome::kStopped;
+      }
       return target;
     }
     if (lock == Lock::kUnsupported || NamesTheFile(path, fd)) {
-      target.result = WriteResult::kWritten;
+      target.outcome = LockOutcome::kLocked;
       return target;
     }
-    target.fd.Close();
+    (void)target.fd.Close();
   }
 }

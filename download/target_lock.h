@@ -1,26 +1,39 @@
 #pragma once
-// The target opened and locked against the other runs of the tool that write it. The lock
+// The target opened and locked against the other tool runs that write it. The lock
 // (flock, exclusive) is held from the open until the descriptor is closed, after the commit;
-// it lives on the open file, so no lock file is left behind.
-
-#include <sys/types.h>
+// it lives on the open file, so no lock file is left behind. How the lock and the stop
+// requests fit together: doc/design.md, "Failures".
 
 #include <string>
 
-#include "download/unique_fd.h"
-#include "download/write_control.h"
+#include "base/io_status.h"
+#include "base/unique_fd.h"
+#include "download/download_file_writer.h"
 
-struct LockedTarget {
-  WriteResult result = WriteResult::kFailed;
-  UniqueFd fd;
-  bool created = false;  // this run created the file (only with `create`)
-  int error = 0;         // errno of the failed open
+enum class LockOutcome {
+  kLocked,   // `fd` is the file that the name names, open and locked
+  kMissing,  // no file has the name, and the options do not create one
+  kStopped,  // the run asked to stop before the lock was taken
+  kFailed,   // the open failed: `failure` says why
 };
 
-// Opens `path` (O_WRONLY and `flags`) and locks it, waiting while another run holds it
-// (`control` hears of it once and may stop the wait). When, once locked, the name no longer
-// names the locked file (a replace renamed a new file over it, or a failed run removed the
-// file it had created), the name is opened again. With `create` a missing file is created
-// with `mode` (under the umask); without it a missing file fails with errno ENOENT.
-LockedTarget OpenLocked(const std::string& path, int flags, bool create, mode_t mode,
+struct LockedTarget {
+  LockOutcome outcome = LockOutcome::kFailed;
+  UniqueFd fd;
+  bool created = false;  // this run created the file
+  IoStatus failure;
+};
+
+struct TargetOpening {
+  bool append = false;          // every write goes to the end of the file (O_APPEND)
+  bool create_missing = false;  // a missing file is created, as any new file (0666, umask)
+};
+
+// Opens `path` for writing and locks it, waiting while another run holds it (`control`
+// hears of it once and may stop the wait, or give it up: the open then fails with
+// ETIMEDOUT). When, once locked, the name no longer names the locked file (a replace renamed
+// a new file over it, or a failed run removed the file it had created), the name is opened
+// again. On a file system without locks the file is written unlocked, as before locks
+// existed.
+LockedTarget OpenLocked(const std::string& path, const TargetOpening& opening,
                         WriteControl& control);

@@ -3,6 +3,7 @@
 #include <sqlext.h>
 
 #include "base/ascii_case.h"
+#include "query/call_watch.h"
 #include "query/database_error.h"
 #include "query/driver_call.h"
 
@@ -60,6 +61,7 @@ std::string Database::ParamValue(const std::string& prefix) const {
 
 void Database::Open(const char* operation) {
   if (Connected()) return;
+  LoginCalls login;
   DriverCall call(operation);
   OdbcHandle environment(SQL_HANDLE_ENV, SQL_NULL_HANDLE, operation);
   CheckOdbc(SQLSetEnvAttr(environment.get(), SQL_ATTR_ODBC_VERSION,
@@ -68,6 +70,12 @@ void Database::Open(const char* operation) {
   OdbcHandle connection(SQL_HANDLE_DBC, environment.get(), operation);
   const std::string user = ParamValue("USER NAME=");
   const std::string password = ParamValue("PASSWORD=");
+  // The driver's own login timeout comes a second after the bound, so that the bound is what
+  // runs out, and a driver that keeps to it returns within the grace after that.
+  if (const int seconds = LoginBoundSeconds(); seconds > 0) {
+    SQLSetConnectAttr(connection.get(), SQL_ATTR_LOGIN_TIMEOUT,
+                      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(seconds) + 1), 0);
+  }
   // Data source, user and password go to the driver manager as separate arguments, so no
   // value can change what the others say. Statements commit on their own
   // ("SQLPASSTHRU MODE=SHARED AUTOCOMMIT"), which is the ODBC default; "MAX ROWS=-1" sets
@@ -86,6 +94,7 @@ void Database::Open(const char* operation) {
   environment_ = std::move(environment);
   connection_ = std::move(connection);
   quoting_ = ReadQuoting();
+  ThrowIfTimedOut();
 }
 
 LiteralQuoting Database::Quoting(const char* operation) {

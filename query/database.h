@@ -27,8 +27,9 @@ class Database {
 
   bool Connected() const { return static_cast<bool>(connection_); }
   // Connects to the data source AliasName as the "USER NAME=" entry with the "PASSWORD="
-  // entry, unless already connected. Throws EDatabaseError with `operation`, a string
-  // literal that also names the driver call.
+  // entry, unless already connected, within the login's bound (call_watch.h). Throws
+  // EDatabaseError with `operation`, a string literal that also names the driver call, and
+  // ETimeout when the bound ran out.
   void Open(const char* operation);
 
   // Valid while connected.

@@ -2,7 +2,10 @@
 
 #include <sqlext.h>
 
+#include "query/call_watch.h"
+
 std::string DiagnosticText(SQLSMALLINT handle_type, SQLHANDLE handle) {
+  ThrowIfTimedOut();
   std::string text;
   for (SQLSMALLINT record = 1;; ++record) {
     SQLCHAR state[6] = {};

@@ -12,7 +12,7 @@ class EDatabaseError : public std::runtime_error {
   EDatabaseError(const std::string& message, std::string operation)
       : std::runtime_error(message), operation_(std::move(operation)) {}
 
-  // "Open", "FindFirst", "Prepare", "FindNext" or "Field".
+  // "Open", "FindFirst", "Prepare", "FindNext", "Field" or "Close".
   const std::string& Operation() const { return operation_; }
 
  private:
@@ -26,7 +26,27 @@ class ENoResultSet : public EDatabaseError {
   ENoResultSet() : EDatabaseError("Fehler beim Erstellen des Cursor-Handle", "Open") {}
 };
 
-// The diagnostic records of `handle`, one per line: "SQLSTATE: message".
+// A call into the driver that did not answer within its bound (call_watch.h), and every
+// request after it. The run words the message; what() only names the bound.
+class ETimeout : public EDatabaseError {
+ public:
+  ETimeout(std::string operation, int seconds, bool login)
+      : EDatabaseError("Zeitgrenze von " + std::to_string(seconds) + " s abgelaufen",
+                       std::move(operation)),
+        seconds_(seconds),
+        login_(login) {}
+
+  int Seconds() const { return seconds_; }
+  // Whether the bound of the login ran out, rather than that of a request.
+  bool DuringLogin() const { return login_; }
+
+ private:
+  int seconds_;
+  bool login_;
+};
+
+// The diagnostic records of `handle`, one per line: "SQLSTATE: message". Once a driver call
+// has run out of time it throws ETimeout instead: the records then tell of the cancel only.
 std::string DiagnosticText(SQLSMALLINT handle_type, SQLHANDLE handle);
 
 // Throws an EDatabaseError from the diagnostic records of `handle`.

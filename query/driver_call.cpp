@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "query/call_watch.h"
+
 namespace {
 
 // Lock-free and constant-initialised: a signal handler reads it without any set-up.
@@ -15,9 +17,11 @@ DriverCall::DriverCall(const char* operation) noexcept
   std::atomic_signal_fence(std::memory_order_release);
   current_operation.store(operation, std::memory_order_relaxed);
   std::atomic_signal_fence(std::memory_order_seq_cst);
+  DriverCallStarted(operation);
 }
 
 DriverCall::~DriverCall() {
+  DriverCallEnded(outer_);
   std::atomic_signal_fence(std::memory_order_seq_cst);
   current_operation.store(outer_, std::memory_order_relaxed);
 }

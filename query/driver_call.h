@@ -1,8 +1,8 @@
 #pragma once
 // A call into the ODBC driver manager or a driver: while it runs, the calling thread is
 // marked with the name of the operation, which the fault handler (driver_fault.h) reads to
-// tell a fault of the driver from one of the tool's own code. Calls nest; the innermost
-// operation counts.
+// tell a fault of the driver from one of the tool's own code, and which the watchdog of
+// call_watch.h times. Calls nest; the innermost operation counts.
 
 class DriverCall {
  public:

@@ -4,10 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
+#include <atomic>
 #include <iterator>
 #include <string>
 
+#include "base/write_all.h"
 #include "query/driver_call.h"
 
 namespace {
@@ -25,6 +26,8 @@ struct PreparedReport {
   std::string tails[std::size(kCaught)];
   std::string statement;
   int exit_code = 0;
+  // The exit code of an end that writes nothing, once the outcome is reported; -1 before.
+  std::atomic<int> quiet_exit_code{-1};
 };
 
 // Made once and never freed: the handler may run until the very end of the process, after
@@ -37,17 +40,21 @@ PreparedReport& Prepared() {
 // Kept for the process, like the handler that runs on it.
 char* alternate_stack = nullptr;
 
-void WriteAll(const char* next, size_t left) {
-  while (left > 0) {
-    ssize_t written = ::write(STDOUT_FILENO, next, left);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    next += written;
-    left -= static_cast<size_t>(written);
-  }
+// Set by the first thread that ends the process with a report, so that two reports never mix.
+std::atomic<bool> ending{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+static_assert(std::atomic<int>::is_always_lock_free);
+
+// Only the first caller returns; every later one waits for the end that the first makes.
+void ClaimTheEnd() {
+  if (!ending.exchange(true)) return;
+  for (;;) pause();
 }
 
-void WriteAll(const std::string& text) { WriteAll(text.data(), text.size()); }
+// What cannot be written is lost: the process ends right after.
+void WriteOut(const char* text, size_t size) { (void)WriteAll(STDOUT_FILENO, text, size); }
+
+void WriteOut(const std::string& text) { WriteOut(text.data(), text.size()); }
 
 void SetAction(int signal_number, void (*handler)(int)) {
   struct sigaction action {};
@@ -64,16 +71,18 @@ void OnFault(int signal_number, siginfo_t*, void*) {
     raise(signal_number);
     return;
   }
+  ClaimTheEnd();
   const PreparedReport& report = Prepared();
   size_t index = 0;
   while (index + 1 < std::size(kCaught) && kCaught[index].number != signal_number) ++index;
+  if (const int quiet = report.quiet_exit_code.load(); quiet >= 0) _exit(quiet);
   // A reader of standard output that has gone away must not turn the end into SIGPIPE.
   SetAction(SIGPIPE, SIG_IGN);
-  WriteAll(report.head);
-  WriteAll(operation, std::char_traits<char>::length(operation));
-  WriteAll(report.before_statement);
-  WriteAll(report.statement);
-  WriteAll(report.tails[index]);
+  WriteOut(report.head);
+  WriteOut(operation, std::char_traits<char>::length(operation));
+  WriteOut(report.before_statement);
+  WriteOut(report.statement);
+  WriteOut(report.tails[index]);
   _exit(report.exit_code);
 }
 
@@ -104,3 +113,19 @@ void InstallDriverFaultHandler(const DriverFaultReport& report, int exit_code) {
 void SetDriverFaultStatement(std::string_view statement_text) {
   Prepared().statement.assign(statement_text);
 }
+
+void EndWithDriverReport(const char* operation, std::string_view before, std::string_view tail) {
+  ClaimTheEnd();
+  const PreparedReport& report = Prepared();
+  if (const int quiet = report.quiet_exit_code.load(); quiet >= 0) _exit(quiet);
+  SetAction(SIGPIPE, SIG_IGN);
+  WriteOut(before.data(), before.size());
+  WriteOut(report.head);
+  WriteOut(operation, std::char_traits<char>::length(operation));
+  WriteOut(report.before_statement);
+  WriteOut(report.statement);
+  WriteOut(tail.data(), tail.size());
+  _exit(report.exit_code);
+}
+
+void EndQuietlyOnDriverFailure(int exit_code) { Prepared().quiet_exit_code.store(exit_code); }

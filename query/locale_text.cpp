@@ -1,14 +1,13 @@
 #include "query/locale_text.h"
 
 #include <iconv.h>
-#include <langinfo.h>
 
-#include <cstring>
+#include "base/locale_codeset.h"
 
 std::string LocaleText(std::string_view utf8) {
-  const char* codeset = nl_langinfo(CODESET);
-  if (codeset == nullptr || std::strcmp(codeset, "UTF-8") == 0) return std::string(utf8);
-  iconv_t cd = iconv_open(codeset, "UTF-8");
+  const std::string codeset = LocaleCodeset();
+  if (ReadsAsUtf8(codeset)) return std::string(utf8);
+  iconv_t cd = iconv_open(codeset.c_str(), "UTF-8");
   if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(utf8);
   std::string out(utf8.size() * 4, '\0');
   char* in = const_cast<char*>(utf8.data());

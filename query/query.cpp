@@ -42,8 +42,11 @@ Query::Query(std::string name, Database& database) : Name(std::move(name)), data
 void Query::Close() {
   if (!active_) return;
   active_ = false;
-  DriverCall call("Close");
-  SQLFreeStmt(statement_.get(), SQL_CLOSE);
+  {
+    DriverCall call("Close");
+    SQLFreeStmt(statement_.get(), SQL_CLOSE);
+  }
+  ThrowIfTimedOut();
 }
 
 void Query::ClearSql() {
@@ -67,7 +70,10 @@ std::string Query::SqlText() const {
 void Query::Prepare() {
   DriverCall call("Prepare");
   database_.Open("Prepare");
-  if (!statement_) statement_ = OdbcHandle(SQL_HANDLE_STMT, database_.Handle().get(), "Prepare");
+  if (!statement_) {
+    statement_ = OdbcHandle(SQL_HANDLE_STMT, database_.Handle().get(), "Prepare");
+    cancel_target_.Set(statement_.get());
+  }
   prepare_error_.reset();
   std::string text = SqlText();
   SQLRETURN rc = SQLPrepare(statement_.get(), reinterpret_cast<SQLCHAR*>(text.data()),
@@ -78,6 +84,7 @@ void Query::Prepare() {
     prepare_error_.emplace(DiagnosticText(SQL_HANDLE_STMT, statement_.get()), "Open");
   }
   prepared_ = true;
+  ThrowIfTimedOut();
 }
 
 void Query::Open() {
@@ -118,6 +125,7 @@ void Query::Open() {
     Close();
     throw;
   }
+  ThrowIfTimedOut();
 }
 
 bool Query::FindFirst() {
@@ -128,7 +136,9 @@ bool Query::FindFirst() {
 bool Query::FindNext() {
   if (!active_) ThrowClosed("FindNext");
   DriverLocaleScope driver_locale;
-  return FetchRow("FindNext");
+  const bool found = FetchRow("FindNext");
+  ThrowIfTimedOut();
+  return found;
 }
 
 void Query::ThrowClosed(const char* operation) const {

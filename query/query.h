@@ -3,6 +3,8 @@
 // one row at a time. The rows come from the driver in rowsets (rowset.h); every value of
 // the current row is given as text in the form that its column's kind and the value's own
 // class call for (column_form.h, driver_text.h, value_text.h).
+// A request whose driver call runs out of its bound (call_watch.h) throws ETimeout, also
+// when the driver returned after it.
 
 #include <sql.h>
 
@@ -12,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "query/call_watch.h"
 #include "query/column_form.h"
 #include "query/database.h"
 #include "query/database_error.h"
@@ -80,6 +83,8 @@ class Query {
   bool active_ = false;
   bool first_row_ = false;
   OdbcHandle statement_;
+  // Destroyed before the statement, which a call that runs out of time is cancelled on.
+  CancelTarget cancel_target_;
   std::optional<EDatabaseError> prepare_error_;
   std::optional<DriverTraits> traits_;
   Rowset rowset_;

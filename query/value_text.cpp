@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstring>
+#include <cstdint>
 #include <ctime>
 
 namespace {
@@ -17,87 +17,162 @@ void AppendDigits(int value, int width, std::string& out) {
   out.append(buffer, end);
 }
 
+// Days since 1970-01-01 of a day of the proleptic Gregorian calendar.
+int64_t DaysFromCivil(int year, int month, int day) {
+  const int64_t y = year - (month <= 2 ? 1 : 0);
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t year_of_era = y - era * 400;
+  const int64_t day_of_year = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+  const int64_t day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+  return era * 146097 + day_of_era - 719468;
+}
+
+bool IsFlag(char c) { return c == '-' || c == '_' || c == '0' || c == '^' || c == '#'; }
+
+template <typename Whole>
+void AppendWhole(Whole value, std::string& out) {
+  char buffer[24];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out.append(buffer, end);
+}
+
 }  // namespace
 
-ValueText::ValueText()
+ValueText::ValueText() : ValueText(nl_langinfo(D_FMT), nl_langinfo(T_FMT)) {}
+
+ValueText::ValueText(const char* date_format, const char* time_format)
     : decimal_point_(nl_langinfo(RADIXCHAR)),
-      date_format_(Compile(nl_langinfo(D_FMT))),
-      time_format_(Compile(nl_langinfo(T_FMT))) {
+      date_format_(Compile(date_format)),
+      time_format_(Compile(time_format)) {
   if (decimal_point_.empty()) decimal_point_.push_back('.');
 }
 
 ValueText::Format ValueText::Compile(const char* pattern) {
   Format format;
-  format.pattern = pattern;
-  format.fast = true;
   std::string literal;
+  auto add = [&format, &literal](Piece::Kind kind, int width = 2, std::string text = {}) {
+    if (!literal.empty()) format.pieces.push_back({Piece::kLiteral, 0, std::move(literal)});
+    literal.clear();
+    if (kind == Piece::kStrftime) format.uses_strftime = true;
+    format.pieces.push_back({kind, width, std::move(text)});
+  };
+  auto add_number = [&add](char conversion, int digits) {
+    switch (conversion) {
+      case 'd': add(Piece::kDay, digits); return true;
+      case 'e': digits == 2 ? add(Piece::kDayBlank) : add(Piece::kDay, digits); return true;
+      case 'm': add(Piece::kMonth, digits); return true;
+      case 'H': add(Piece::kHour, digits); return true;
+      case 'M': add(Piece::kMinute, digits); return true;
+      case 'S': add(Piece::kSecond, digits); return true;
+      default: return false;
+    }
+  };
+  auto add_combined = [&add, &literal](char conversion) {
+    switch (conversion) {
+      case '%': literal.push_back('%'); return true;
+      case 'D':  // %m/%d/%y
+        add(Piece::kMonth);
+        literal.push_back('/');
+        add(Piece::kDay);
+        literal.push_back('/');
+        add(Piece::kYear, 4);
+        return true;
+      case 'F':  // %Y-%m-%d
+        add(Piece::kYear, 4);
+        literal.push_back('-');
+        add(Piece::kMonth);
+        literal.push_back('-');
+        add(Piece::kDay);
+        return true;
+      case 'T':  // %H:%M:%S
+        add(Piece::kHour);
+        literal.push_back(':');
+        add(Piece::kMinute);
+        literal.push_back(':');
+        add(Piece::kSecond);
+        return true;
+      default: return false;
+    }
+  };
   for (const char* p = pattern; *p != '\0'; ++p) {
     if (*p != '%') {
       literal.push_back(*p);
       continue;
     }
-    char conversion = p[1];
-    if (std::strchr("dmYyHMSe%", conversion) == nullptr || conversion == '\0') {
-      format.fast = false;
+    // A conversion: '%', flags, a width, an E or O modifier, a letter.
+    const char* start = p++;
+    bool flags = false;
+    bool only_minus = true;
+    for (; IsFlag(*p); ++p) {
+      flags = true;
+      only_minus = only_minus && *p == '-';
+    }
+    bool width = false;
+    for (; *p >= '0' && *p <= '9'; ++p) width = true;
+    const bool modifier = *p == 'E' || *p == 'O';
+    if (modifier) ++p;
+    const char conversion = *p;
+    if (conversion == '\0') {
+      add(Piece::kStrftime, 0, std::string(start));
       break;
     }
-    ++p;
-    if (conversion == '%') {
-      literal.push_back('%');
+    const std::string conversion_text(start, p + 1);
+    if (!modifier && (conversion == 'y' || conversion == 'Y')) {
+      add(Piece::kYear, 4);
       continue;
     }
-    format.pieces.emplace_back('\0', literal);
-    literal.clear();
-    format.pieces.emplace_back(conversion, std::string());
+    // Numbers also without padding (%-d) as glibc writes them, and the combined forms of
+    // date and time; other flags, widths, modifiers and conversions are strftime's.
+    if (!modifier && !width && (!flags || only_minus) && add_number(conversion, flags ? 1 : 2))
+      continue;
+    if (!modifier && !width && !flags && add_combined(conversion)) continue;
+    add(Piece::kStrftime, 0, conversion_text);
   }
-  if (!literal.empty()) format.pieces.emplace_back('\0', literal);
+  if (!literal.empty()) format.pieces.push_back({Piece::kLiteral, 0, std::move(literal)});
   return format;
 }
 
 void ValueText::Append(const Format& format, int year, int month, int day, int hour, int minute,
                        int second, std::string& out) {
-  if (!format.fast) {
-    std::tm tm{};
+  std::tm tm{};
+  if (format.uses_strftime) {
     tm.tm_year = year - 1900;
     tm.tm_mon = month - 1;
     tm.tm_mday = day;
     tm.tm_hour = hour;
     tm.tm_min = minute;
     tm.tm_sec = second;
-    char buffer[128];
-    size_t n = std::strftime(buffer, sizeof buffer, format.pattern.c_str(), &tm);
-    out.append(buffer, n);
-    return;
+    // Names of weekdays (%a, %A) and the day of the year (%j) need these too.
+    const int64_t days = DaysFromCivil(year, month, day);
+    tm.tm_wday = static_cast<int>(((days % 7) + 11) % 7);  // 1970-01-01 was a Thursday
+    tm.tm_yday = static_cast<int>(days - DaysFromCivil(year, 1, 1));
   }
-  for (const auto& [conversion, literal] : format.pieces) {
-    switch (conversion) {
-      case '\0': out.append(literal); break;
-      case 'd': AppendDigits(day, 2, out); break;
-      case 'e':
+  for (const Piece& piece : format.pieces) {
+    switch (piece.kind) {
+      case Piece::kLiteral: out.append(piece.text); break;
+      case Piece::kStrftime: {
+        char buffer[256];
+        const size_t n = std::strftime(buffer, sizeof buffer, piece.text.c_str(), &tm);
+        out.append(buffer, n);
+        break;
+      }
+      case Piece::kYear: AppendDigits(year, piece.width, out); break;
+      case Piece::kMonth: AppendDigits(month, piece.width, out); break;
+      case Piece::kDay: AppendDigits(day, piece.width, out); break;
+      case Piece::kDayBlank:
         if (day < 10) out.push_back(' ');
         AppendDigits(day, 1, out);
         break;
-      case 'm': AppendDigits(month, 2, out); break;
-      case 'Y': AppendDigits(year, 4, out); break;
-      case 'y': AppendDigits(((year % 100) + 100) % 100, 2, out); break;
-      case 'H': AppendDigits(hour, 2, out); break;
-      case 'M': AppendDigits(minute, 2, out); break;
-      case 'S': AppendDigits(second, 2, out); break;
+      case Piece::kHour: AppendDigits(hour, piece.width, out); break;
+      case Piece::kMinute: AppendDigits(minute, piece.width, out); break;
+      case Piece::kSecond: AppendDigits(second, piece.width, out); break;
     }
   }
 }
 
-void ValueText::AppendInteger(int64_t value, std::string& out) const {
-  char buffer[24];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  out.append(buffer, end);
-}
+void ValueText::AppendInteger(int64_t value, std::string& out) const { AppendWhole(value, out); }
 
-void ValueText::AppendUnsigned(uint64_t value, std::string& out) const {
-  char buffer[24];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  out.append(buffer, end);
-}
+void ValueText::AppendUnsigned(uint64_t value, std::string& out) const { AppendWhole(value, out); }
 
 void ValueText::AppendDouble(double value, std::string& out) const {
   char buffer[64];

@@ -2,8 +2,10 @@
 // The text forms of column values under the user's locale: whole numbers in decimal,
 // floating point in the general form with at most 15 significant digits and the locale's
 // decimal separator, "Wahr"/"Falsch", dates in the locale's short date format (D_FMT),
-// times in its long time format (T_FMT), date and time without the time at midnight. Years
-// have four digits (01.01.0001).
+// times in its long time format (T_FMT), date and time without the time at midnight.
+// Years have four digits in every locale (01.01.0001, 01/19/2038): a locale whose short
+// date abbreviates the year (%y) would write 0001, 1901 and 2001 alike. The era forms of a
+// locale (%Ey, th_TH's Buddhist year) and its alternative digits (%Oy) stay its own.
 
 #include <cstdint>
 #include <string>
@@ -14,6 +16,8 @@ class ValueText {
  public:
   // Takes the formats of the locale as currently set (LC_NUMERIC, LC_TIME).
   ValueText();
+  // Takes the given date and time formats in place of the locale's.
+  ValueText(const char* date_format, const char* time_format);
 
   void AppendInteger(int64_t value, std::string& out) const;
   void AppendUnsigned(uint64_t value, std::string& out) const;
@@ -32,12 +36,27 @@ class ValueText {
                       std::string& out) const;
 
  private:
-  // A date or time format taken apart once: literal bytes and conversions of one letter.
+  // A date or time format taken apart once into literal bytes, the conversions written
+  // here, and the conversions left to strftime.
+  struct Piece {
+    enum Kind : char {
+      kLiteral,   // text
+      kStrftime,  // text is the conversion, such as "%b" or "%Ey"
+      kYear,      // four digits
+      kMonth,
+      kDay,
+      kDayBlank,  // %e: a blank in place of a leading zero
+      kHour,
+      kMinute,
+      kSecond,
+    };
+    Kind kind;
+    int width = 2;  // digits of a number, filled with zeros; 1: no filling (%-d)
+    std::string text;
+  };
   struct Format {
-    std::string pattern;
-    // Conversions handled here without strftime; empty when some other one occurs.
-    std::vector<std::pair<char, std::string>> pieces;
-    bool fast = false;
+    std::vector<Piece> pieces;
+    bool uses_strftime = false;
   };
   static Format Compile(const char* pattern);
   static void Append(const Format& format, int year, int month, int day, int hour, int minute,

@@ -1,10 +1,10 @@
 #include "settings/converted_settings_file.h"
 
-#include <sys/stat.h>
-
 #include <climits>
 #include <cstdio>
 #include <memory>
+
+#include "base/byte_order_mark.h"
 
 namespace {
 
@@ -25,14 +25,12 @@ struct FileCloser {
 class TextModeReader {
  public:
   explicit TextModeReader(std::FILE* file) : file_(file) {
-    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    for (char expected : kByteOrderMark) {
+    for (size_t i = 0; i < kUtf8ByteOrderMark.size(); ++i) {
       int c = getc_unlocked(file_);
       if (c == EOF) break;
       pending_.push_back(static_cast<char>(c));
-      if (static_cast<char>(c) != expected) return;
     }
-    if (pending_ == kByteOrderMark) pending_.clear();
+    pending_ = std::string(SkipByteOrderMark(pending_));
   }
 
   // Like fgets with a buffer of `limit` bytes: at most limit - 1 characters, up to and
@@ -59,7 +57,7 @@ class TextModeReader {
   }
 
   std::FILE* file_;
-  // Bytes read at the start that turned out to be no byte-order mark.
+  // The bytes read at the start that are no byte-order mark.
   std::string pending_;
   size_t pending_used_ = 0;
   bool at_end_ = false;
@@ -134,11 +132,6 @@ void CopyPart(std::string_view line, int from, int length, std::string& destinat
   if (length < 0) return;
   size_t start = std::min(static_cast<size_t>(from), line.size());
   destination.assign(line.substr(start, length == 0 ? std::string_view::npos : length));
-}
-
-bool IsRegularFile(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 ConvertedSettingsFile ConvertedSettingsFile::Read(const std::string& path) {

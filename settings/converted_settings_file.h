@@ -1,6 +1,7 @@
 #pragma once
 // Reader of the converted settings file: records of two lines, the first carrying the
-// section between its first two semicolons, the second "number;key;value".
+// section between its first two semicolons, the second "number;key;value". Its name and
+// keys are the product's own: doc/design.md, "Legacy names".
 
 #include <cstdint>
 #include <string>
@@ -25,9 +26,6 @@ int PosOfChar(std::string_view line, char ch, int n);
 // Copies `length` characters of `line` from index `from` into `destination`; a length of 0
 // copies to the end of the line, a negative length leaves `destination` untouched.
 void CopyPart(std::string_view line, int from, int length, std::string& destination);
-
-// Whether a regular file (not a directory) is at `path`.
-bool IsRegularFile(const std::string& path);
 
 // The records of one converted settings file, read once.
 class ConvertedSettingsFile {

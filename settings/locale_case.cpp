@@ -5,6 +5,8 @@
 #include <cwchar>
 #include <cwctype>
 
+#include "base/ascii_case.h"
+
 namespace {
 
 // One character of a name, upper-cased; a byte that starts no character of the set is
@@ -17,7 +19,7 @@ class UpperCharacters {
     if (text_.empty()) return false;
     const unsigned char byte = static_cast<unsigned char>(text_.front());
     if (byte < 0x80) {
-      upper = byte >= 'a' && byte <= 'z' ? byte - 'a' + 'A' : byte;
+      upper = static_cast<unsigned char>(AsciiUpper(static_cast<char>(byte)));
       text_.remove_prefix(1);
       return true;
     }

@@ -1,14 +1,14 @@
 #include "settings/profile_file.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/byte_order_mark.h"
+#include "base/regular_file.h"
+#include "base/unique_fd.h"
 #include "settings/locale_case.h"
 
 namespace {
-
-constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -37,26 +37,25 @@ bool SectionName(std::string_view line, std::string_view& name) {
 }  // namespace
 
 ProfileSection ProfileSection::Load(const std::string& path, std::string_view section) {
-  // Anything but a readable regular file (a directory, say) reads as a missing file.
+  // Anything but a readable regular file (a directory, a FIFO, a socket, a device) reads as
+  // a missing file. The open does not wait: without O_NONBLOCK a FIFO without a writer
+  // would block it for ever; the descriptor's own type then decides.
   std::string content;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return ProfileSection();
-  struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (!fd.valid()) return ProfileSection();
+  if (IsRegularFile(fd.get())) {
     char buffer[65536];
     ssize_t n;
-    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+    while ((n = ::read(fd.get(), buffer, sizeof buffer)) > 0)
       content.append(buffer, static_cast<size_t>(n));
     if (n < 0) content.clear();
   }
-  ::close(fd);
   return Parse(content, section);
 }
 
 ProfileSection ProfileSection::Parse(std::string_view content, std::string_view section) {
   ProfileSection result;
-  // Editors that save UTF-8 often put a byte-order mark at the start of the file.
-  if (content.starts_with(kUtf8ByteOrderMark)) content.remove_prefix(kUtf8ByteOrderMark.size());
+  content = SkipByteOrderMark(content);
   bool inside = false;
   size_t pos = 0;
   while (pos < content.size()) {

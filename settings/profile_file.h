@@ -17,7 +17,7 @@ inline constexpr size_t kProfileValueLimit = 2047;
 class ProfileSection {
  public:
   // Reads the section `section` of the file at `path`; empty when the file or the section
-  // is not there.
+  // is not there, or when the file is no regular file (a FIFO is not waited for).
   static ProfileSection Load(const std::string& path, std::string_view section);
   // Parses `content` as the bytes of a profile file.
   static ProfileSection Parse(std::string_view content, std::string_view section);

@@ -1,43 +1,117 @@
 #!/usr/bin/env bash
-# The folders form layers: base <- settings, query, download <- app. A source file may
-# include only headers of its own folder and of the folders below it; ODBC headers appear
-# only in query/, ICU headers only in download/.
+# The folders form layers, each a library linked only downward:
+#   base <- settings, query, lines <- download <- app
+# A file takes in only headers of its own folder and of the folders below it, directly or
+# through the headers it includes. The line store (lines/) and the download file writer
+# (download/) meet at one header, lines/line_source.h: download/ takes in nothing else of
+# lines/, and lines/ nothing of download/. ODBC headers appear only in query/; ICU headers
+# only in the sources of lines/, never in a header; the headers of app/ take in neither
+# ODBC nor the threads of the sort. Fails, naming the way in, on every file that breaks a
+# rule. See doc/design.md, "Layers".
 set -euo pipefail
 cd "$1"
 status=0
+
+folders="base settings query lines download app"
+interface="lines/line_source.h"
+odbc='^(sql|sqlext|sqltypes|sqlucode)\.h$'
+icu='^unicode/'
+threads='^(thread|mutex|shared_mutex|condition_variable|future|semaphore|barrier|latch)$'
 
 allowed() {
   case "$1" in
     base) echo "base" ;;
     settings) echo "settings base" ;;
     query) echo "query base" ;;
+    lines) echo "lines base" ;;
     download) echo "download base" ;;
-    app) echo "app settings query download base" ;;
+    app) echo "app settings query lines download base" ;;
   esac
 }
 
-for folder in base settings query download app; do
-  ok=$(allowed "$folder")
-  while IFS= read -r line; do
-    file=${line%%:*}
-    included=$(sed -n 's/.*#include "\([^/"]*\)\/.*/\1/p' <<<"$line")
-    [ -z "$included" ] && continue
-    if ! grep -qw "$included" <<<"$ok"; then
-      echo "$file includes a header of $included/: $line"
-      status=1
-    fi
-  done < <(grep -rn '#include "' "$folder" --include=*.h --include=*.cpp || true)
-done
-
-check_only() {
-  local pattern=$1 home=$2 hits
-  hits=$(grep -rlE "#include <($pattern)" base settings query download app --include=*.h \
-           --include=*.cpp | grep -v "^$home/" || true)
-  if [ -n "$hits" ]; then
-    echo "outside $home/: $hits"
-    status=1
-  fi
+fail() {
+  echo "$1"
+  status=1
 }
-check_only 'sql\.h|sqlext\.h|sqltypes\.h' query
-check_only 'unicode/' download
+
+# The project headers that each file includes itself ("folder/name.h"), and its system
+# headers, read once.
+declare -A direct system
+while IFS='|' read -r file own sys; do
+  direct[$file]=$own
+  system[$file]=$sys
+done < <(find $folders -name '*.h' -o -name '*.cpp' | sort | xargs awk '
+  FNR == 1 { if (name != "") print name "|" own "|" sys; name = FILENAME; own = ""; sys = "" }
+  /^[ \t]*#[ \t]*include[ \t]*"[a-z_]*\// { split($0, part, "\""); own = own part[2] " " }
+  /^[ \t]*#[ \t]*include[ \t]*</ { sub(/^[^<]*</, ""); sub(/>.*/, ""); sys = sys $0 " " }
+  END { if (name != "") print name "|" own "|" sys }')
+
+# Every header that `file` takes in, directly or through others, each once, into `taken`,
+# with the way in to each in `via`.
+declare -A via
+taken=()
+closure() {
+  local file=$1 queue=() h next
+  local -A seen=([$file]=1)
+  via=()
+  taken=()
+  for h in ${direct[$file]}; do
+    [ -n "${seen[$h]+x}" ] && continue
+    seen[$h]=1
+    via[$h]=$h
+    queue+=("$h")
+  done
+  while [ ${#queue[@]} -gt 0 ]; do
+    h=${queue[0]}
+    queue=("${queue[@]:1}")
+    taken+=("$h")
+    for next in ${direct[$h]-}; do
+      [ -n "${seen[$next]+x}" ] && continue
+      seen[$next]=1
+      via[$next]="${via[$h]} -> $next"
+      queue+=("$next")
+    done
+  done
+}
+
+for folder in $folders; do
+  ok=" $(allowed "$folder") "
+  for file in $(find "$folder" -name '*.h' -o -name '*.cpp' | sort); do
+    is_header=false
+    [[ $file == *.h ]] && is_header=true
+    closure "$file"
+    for header in "${taken[@]}"; do
+      way=${via[$header]}
+      if [ -z "${direct[$header]+x}" ]; then
+        fail "$file includes $header, which does not exist ($way)"
+        continue
+      fi
+      other=${header%%/*}
+      if [ "$folder" = download ] && [ "$other" = lines ]; then
+        [ "$header" = "$interface" ] || fail "$file takes in $header of lines/ beyond $interface ($way)"
+        continue
+      fi
+      [[ $ok == *" $other "* ]] || fail "$file takes in $header of $other/ ($way)"
+    done
+
+    # The system headers of the file itself and of every header it takes in.
+    for source in "$file" "${taken[@]}"; do
+      [ -n "${system[$source]+x}" ] || continue
+      by=""
+      [ "$source" != "$file" ] && by=" through ${via[$source]}"
+      for sys in ${system[$source]}; do
+        if [[ $sys =~ $odbc ]] && [ "$folder" != query ]; then
+          # A source outside query/ may use query/'s classes, whose headers carry ODBC.
+          if $is_header || [ "$source" = "$file" ]; then fail "$file takes in <$sys>$by"; fi
+        fi
+        if [[ $sys =~ $icu ]]; then
+          if [[ $source == *.h ]] || [ "$folder" != lines ]; then fail "$file takes in <$sys>$by"; fi
+        fi
+        if [[ $sys =~ $threads ]] && [ "$folder" = app ] && $is_header; then
+          fail "$file takes in <$sys>$by"
+        fi
+      done
+    done
+  done
+done
 exit "$status"

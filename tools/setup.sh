@@ -8,7 +8,7 @@ packages=(
   unixodbc unixodbc-dev libicu-dev
   libgtest-dev googletest
   libsqliteodbc sqlite3 odbc-postgresql postgresql mariadb-server odbc-mariadb
-  locales time groff-base man-db dpkg-dev
+  locales time groff-base man-db dpkg-dev lintian
   clang libclang-rt-dev
 )
 
@@ -27,13 +27,19 @@ if [ "${#missing[@]}" -gt 0 ]; then
   apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-# The sort and the value text forms are tested under a German locale in UTF-8 and in ISO-8859-1.
+# The sort and the value text forms are tested under a German locale in UTF-8 and in ISO-8859-1,
+# the short dates of the British, Dutch and Thai locales as well.
 need_locales=()
-locale -a 2>/dev/null | grep -qix 'de_DE.utf8' || need_locales+=("de_DE.UTF-8 UTF-8")
-locale -a 2>/dev/null | grep -qx 'de_DE' || need_locales+=("de_DE ISO-8859-1")
+for l in "de_DE.UTF-8 UTF-8" "de_DE ISO-8859-1" "en_GB.UTF-8 UTF-8" "nl_NL.UTF-8 UTF-8" \
+    "th_TH.UTF-8 UTF-8"; do
+  name=${l%% *}
+  # locale -a spells the character set as "utf8"; de_DE itself stands for ISO-8859-1.
+  locale -a 2>/dev/null | grep -qix "${name/.UTF-8/.utf8}" || need_locales+=("$l")
+done
 if [ "${#need_locales[@]}" -gt 0 ]; then
   for l in "${need_locales[@]}"; do
     grep -qxF "$l" /etc/locale.gen 2>/dev/null || echo "$l" >> /etc/locale.gen
   done
-  locale-gen >/dev/null
+  # Adds the missing ones to the archive, which stays in use meanwhile.
+  locale-gen --keep-existing >/dev/null
 fi

@@ -2,18 +2,26 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
+#include <tuple>
 #include <utility>
 
 extern char** environ;
@@ -26,6 +34,44 @@ std::string DrainFd(int fd) {
   ssize_t n;
   while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
   return text;
+}
+
+// Reads both to their ends at once: a tool blocked on a full standard error would never
+// end its standard output.
+void DrainBoth(int out_fd, int err_fd, std::string& out, std::string& err) {
+  pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+  std::string* texts[2] = {&out, &err};
+  char buffer[65536];
+  while (fds[0].fd >= 0 || fds[1].fd >= 0) {
+    if (poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      throw std::runtime_error("poll");
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        texts[i]->append(buffer, static_cast<size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        // The end; a pseudo-terminal whose other side has closed answers EIO.
+        fds[i].fd = -1;
+      }
+    }
+  }
+}
+
+// A pseudo-terminal in raw mode: its master and its open other side.
+std::pair<int, int> OpenRawTerminal() {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+    throw std::runtime_error("posix_openpt");
+  }
+  const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+  termios mode{};
+  if (terminal < 0 || tcgetattr(terminal, &mode) != 0) throw std::runtime_error("pty");
+  cfmakeraw(&mode);
+  tcsetattr(terminal, TCSANOW, &mode);
+  return {master, terminal};
 }
 
 }  // namespace
@@ -299,8 +345,10 @@ std::string EngineDb::Query(const std::string& sql) const {
   return server_->Query("SET search_path TO " + schema_ + ";\n" + sql);
 }
 
-std::optional<MariaServer> FindMariaServer() {
-  auto facts = ReadServerFacts(QUARNEL_MARIA_ENV);
+std::optional<MariaServer> FindMariaServer() { return ReadMariaServer(QUARNEL_MARIA_ENV); }
+
+std::optional<MariaServer> ReadMariaServer(const std::string& env_file) {
+  auto facts = ReadServerFacts(env_file.c_str());
   if (!facts) return std::nullopt;
   auto& values = *facts;
   return MariaServer{values["MARIASOCKET"], values["MARIAUSER"], values["MARIAPASSWORD"],
@@ -346,6 +394,71 @@ std::string MariaServer::Query(const std::string& sql) const {
   return rows;
 }
 
+PrivateServer::PrivateServer(std::string script) : script_(std::move(script)) {
+  char pattern[] = "/tmp/quarnel-own.XXXXXX";
+  if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp");
+  folder_ = pattern;
+  env_file_ = (folder_ / "server.env").string();
+  if (Script("start") != 0) {
+    fs::remove_all(folder_);
+    throw std::runtime_error("the own server did not start: " + script_);
+  }
+}
+
+PrivateServer::~PrivateServer() {
+  Script("stop");
+  std::error_code ignored;
+  fs::remove_all(folder_, ignored);
+}
+
+int PrivateServer::Script(const char* action) const {
+  return Shell(script_ + " " + action + " '" + env_file_ + "' >/dev/null");
+}
+
+PrivatePgServer::PrivatePgServer() : PrivateServer(QUARNEL_PG_SCRIPT) {
+  facts_ = *ReadPgServer(env_file());
+  data_ = fs::path(facts_.host) / "data";
+}
+
+pid_t PrivatePgServer::PostmasterPid() const {
+  return static_cast<pid_t>(std::stoi(ReadFile(data_ / "postmaster.pid")));
+}
+
+void PrivatePgServer::FastShutdown() const {
+  ASSERT_EQ(kill(PostmasterPid(), SIGINT), 0);
+  for (int waited = 0; fs::exists(data_ / "postmaster.pid"); ++waited) {
+    ASSERT_LT(waited, 600) << "the server did not shut down";
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+void PrivatePgServer::StartAgain() const { ASSERT_EQ(Script("restart"), 0); }
+
+pid_t PrivatePgServer::ClientBackend(const std::string& condition) const {
+  const std::string rows = facts_.Query(
+      "SELECT pid FROM pg_stat_activity WHERE backend_type = 'client backend' AND pid <> "
+      "pg_backend_pid() AND (" + condition + ");");
+  return rows.empty() ? 0 : static_cast<pid_t>(std::stoi(rows));
+}
+
+PrivateMariaServer::PrivateMariaServer() : PrivateServer(QUARNEL_MARIA_SCRIPT) {
+  facts_ = ReadMariaServer(env_file());
+  if (facts_) server_dir_ = fs::path(facts_->socket).parent_path();
+}
+
+pid_t PrivateMariaServer::ServerPid() const {
+  return static_cast<pid_t>(std::stoi(ReadFile(server_dir_ / "mysqld.pid")));
+}
+
+StoppedProcess::StoppedProcess(pid_t pid) : pid_(pid) {
+  // 0 and negative numbers name process groups.
+  if (pid_ <= 0 || kill(pid_, SIGSTOP) != 0) {
+    throw std::runtime_error("cannot stop process " + std::to_string(pid));
+  }
+}
+
+StoppedProcess::~StoppedProcess() { kill(pid_, SIGCONT); }
+
 RunningTool StartTool(const ToolTree& tree, const std::vector<std::string>& args,
                       const RunOptions& options) {
   std::map<std::string, std::string> env;
@@ -363,6 +476,7 @@ RunningTool StartTool(const ToolTree& tree, const std::vector<std::string>& args
   env["ODBCSYSINI"] = (tree.root() / "odbc").string();
   env["ODBCINI"] = (tree.root() / "odbc" / "user.ini").string();
   for (const auto& [k, v] : options.env) env[k] = v;
+  for (const std::string& k : options.unset_env) env.erase(k);
   std::vector<std::string> env_strings;
   for (const auto& [k, v] : env) env_strings.push_back(k + "=" + v);
   std::vector<char*> envp;
@@ -385,7 +499,13 @@ RunningTool StartTool(const ToolTree& tree, const std::vector<std::string>& args
 
   int out_pipe[2];
   int err_pipe[2];
-  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe");
+  if (pipe(out_pipe) != 0) throw std::runtime_error("pipe");
+  if (options.stderr_terminal) {
+    // Read from the master end as from a pipe.
+    std::tie(err_pipe[0], err_pipe[1]) = OpenRawTerminal();
+  } else if (pipe(err_pipe) != 0) {
+    throw std::runtime_error("pipe");
+  }
   pid_t pid = fork();
   if (pid == 0) {
     dup2(options.stdout_fd ? *options.stdout_fd : out_pipe[1], 1);
@@ -432,9 +552,7 @@ bool RunningTool::Ended() const {
 
 RunResult RunningTool::Wait() {
   RunResult result;
-  // Standard error stays small, so reading the two pipes one after the other cannot block.
-  result.out = DrainFd(out_fd_);
-  result.err = DrainFd(err_fd_);
+  DrainBoth(out_fd_, err_fd_, result.out, result.err);
   close(out_fd_);
   close(err_fd_);
   int status = 0;

@@ -20,17 +20,21 @@ namespace fs = std::filesystem;
 struct RunResult {
   int exit_code = -1;
   std::string out;  // standard output
-  std::string err;  // standard error: the tool never writes there
+  std::string err;  // standard error: the tool writes there only when it is a terminal
   long max_rss_kib = 0;  // peak resident set size of the tool (ru_maxrss)
 };
 
 struct RunOptions {
   std::map<std::string, std::string> env;  // added to or replacing the defaults
+  std::vector<std::string> unset_env;      // removed, defaults included (LC_ALL)
   std::optional<rlim_t> file_size_limit;   // bytes, as ulimit -f sets it
   std::string cwd;                         // relative to root; default jobs/run
   std::optional<mode_t> umask;             // default: the test process's own
   std::optional<uid_t> run_as;             // this user and its group; default: root
   std::optional<int> stdout_fd;            // the tool's standard output; default: collected
+  // Standard error a pseudo-terminal in raw mode, whose bytes `err` collects unchanged;
+  // default: a pipe.
+  bool stderr_terminal = false;
 };
 
 class ToolTree {
@@ -139,6 +143,71 @@ struct MariaServer {
   std::string Query(const std::string& sql) const;
 };
 std::optional<MariaServer> FindMariaServer();
+// The server whose facts mariadb_server.sh wrote to `env_file`, when it did.
+std::optional<MariaServer> ReadMariaServer(const std::string& env_file);
+
+// A database server of one test alone, started by the script of the shared one (pg_server.sh,
+// mariadb_server.sh) in a folder of its own: for tests that stop or shut down their server
+// while the shared one serves the others.
+class PrivateServer {
+ public:
+  PrivateServer(const PrivateServer&) = delete;
+  PrivateServer& operator=(const PrivateServer&) = delete;
+
+ protected:
+  explicit PrivateServer(std::string script);
+  ~PrivateServer();
+  // Runs the script with `action` on the server's facts; returns its exit code.
+  int Script(const char* action) const;
+  const std::string& env_file() const { return env_file_; }
+
+ private:
+  std::string script_;
+  fs::path folder_;
+  std::string env_file_;
+};
+
+class PrivatePgServer : public PrivateServer {
+ public:
+  PrivatePgServer();
+  const PgServer& facts() const { return facts_; }
+  pid_t PostmasterPid() const;
+  // Ends every session at once (SIGINT to the postmaster) and waits until the server is gone.
+  void FastShutdown() const;
+  void StartAgain() const;
+  // The server process of the client session, other than the asking one, whose row of
+  // pg_stat_activity meets `condition`; 0 when there is none.
+  pid_t ClientBackend(const std::string& condition) const;
+
+ private:
+  PgServer facts_;
+  fs::path data_;
+};
+
+class PrivateMariaServer : public PrivateServer {
+ public:
+  PrivateMariaServer();
+  // Nothing when MariaDB is not installed.
+  const std::optional<MariaServer>& facts() const { return facts_; }
+  pid_t ServerPid() const;
+
+ private:
+  std::optional<MariaServer> facts_;
+  fs::path server_dir_;
+};
+
+// Stops a process (SIGSTOP) for as long as it lives: the process continues (SIGCONT) however
+// the test ends.
+class StoppedProcess {
+ public:
+  explicit StoppedProcess(pid_t pid);
+  ~StoppedProcess();
+  StoppedProcess(const StoppedProcess&) = delete;
+  StoppedProcess& operator=(const StoppedProcess&) = delete;
+
+ private:
+  pid_t pid_;
+};
 
 // The tool started without waiting for it, for tests that act on the running process. Its
 // standard output and error are collected by Wait; a tool not waited for is killed.

@@ -95,7 +95,31 @@ INSTANTIATE_TEST_SUITE_P(
                     {"S", "T", "Z", "x", "/D "}, 2, kFlagWrong},
         RefusalCase{"SixthArgumentIgnored", RefusalCase::kComplete,
                     {"S", "T", "Z", "x", "/D", "/D"}, 2,
-                    kLoginTrace + "Str CheckParm\n" + kFlagWrong}),
+                    kLoginTrace + "Str CheckParm\n" + kFlagWrong},
+        // Only the exact help and version words, and only as the first argument, are
+        // answered; every other short command line is refused as ever.
+        RefusalCase{"NoConvertedFileHelpInCapitals", RefusalCase::kNoConverted, {"--HELP"}, 99,
+                    kNoFile},
+        RefusalCase{"NoConvertedFileHelpAsSecondArgument", RefusalCase::kNoConverted,
+                    {"S", "--help"}, 99, kNoFile},
+        RefusalCase{"NoConvertedFileShortVersion", RefusalCase::kNoConverted, {"-v"}, 99,
+                    kNoFile},
+        RefusalCase{"NoConvertedFileEmptyFirstArgument", RefusalCase::kNoConverted, {""}, 99,
+                    kNoFile},
+        RefusalCase{"CapitalH", RefusalCase::kComplete, {"-H"}, 1, kCountWrong},
+        RefusalCase{"SingleDashHelp", RefusalCase::kComplete, {"-help"}, 1, kCountWrong},
+        RefusalCase{"WordHelp", RefusalCase::kComplete, {"help"}, 1, kCountWrong},
+        RefusalCase{"SlashH", RefusalCase::kComplete, {"/h"}, 1, kCountWrong},
+        RefusalCase{"QuestionMarkWithBlank", RefusalCase::kComplete, {"/? "}, 1, kCountWrong},
+        RefusalCase{"ShortVersion", RefusalCase::kComplete, {"-V"}, 1, kCountWrong},
+        RefusalCase{"VersionWithValue", RefusalCase::kComplete, {"--version=1"}, 1,
+                    kCountWrong},
+        RefusalCase{"HelpAsSecondArgument", RefusalCase::kComplete, {"S", "-h"}, 1,
+                    kCountWrong},
+        RefusalCase{"VersionAsFourthArgument", RefusalCase::kComplete,
+                    {"S", "T", "Z", "--version"}, 2, kFlagWrong},
+        RefusalCase{"HelpAsFifthArgument", RefusalCase::kComplete, {"S", "T", "Z", "x", "/?"},
+                    2, kFlagWrong}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -2,13 +2,20 @@
 // standard error or a damaged download file; long series of runs lose or repeat no record,
 // and a run killed while it writes leaves the old download file whole.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
 #include <random>
+#include <stdexcept>
 #include <string_view>
 
 #include "download_watch.h"
@@ -218,13 +225,70 @@ std::string LongValueInAnotherSection() {
   return "[ANDERE]\nSQL001=" + TenMbLine() + "\n[EXPORT]\nSQL001=SELECT 1 AS a\n";
 }
 
+// What stands in place of the statement file when it is no regular file.
+enum class Node { kDirectory, kFifo, kFifoWithWriter, kSocket, kDevice };
+
 struct StatementFileCase {
   const char* name;
-  std::string (*content)();           // nullptr: a directory in place of the statement file
+  std::string (*content)();           // nullptr: the file of the kind below
   int exit_code;                      // 3: no statement; 0: the statement ran and gave one row
+  Node node = Node::kDirectory;
 };
 
 void PrintTo(const StatementFileCase& c, std::ostream* os) { *os << c.name; }
+
+// A file of that kind at `path`; what keeps it open (a writer, the socket) is closed with it.
+class NodeFile {
+ public:
+  NodeFile(const fs::path& path, Node node) {
+    switch (node) {
+      case Node::kDirectory: fs::create_directories(path); break;
+      case Node::kFifo: Check(mkfifo(path.c_str(), 0644)); break;
+      case Node::kFifoWithWriter:
+        // A writer that offers a valid section and never closes.
+        Check(mkfifo(path.c_str(), 0644));
+        fd_ = open(path.c_str(), O_RDWR | O_CLOEXEC);
+        Check(fd_);
+        Check(write(fd_, "[EXPORT]\nSQL001=SELECT 1\n", 25) == 25 ? 0 : -1);
+        break;
+      case Node::kSocket: {
+        fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        Check(fd_);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string name = path.string();
+        if (name.size() >= sizeof address.sun_path) throw std::runtime_error("path too long");
+        std::memcpy(address.sun_path, name.c_str(), name.size() + 1);
+        Check(bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address));
+        Check(listen(fd_, 1));
+        break;
+      }
+      case Node::kDevice: fs::create_symlink("/dev/zero", path); break;
+    }
+  }
+  ~NodeFile() {
+    if (fd_ >= 0) close(fd_);
+  }
+  NodeFile(const NodeFile&) = delete;
+  NodeFile& operator=(const NodeFile&) = delete;
+
+ private:
+  static void Check(int result) {
+    if (result < 0) throw std::runtime_error(std::string("cannot make the file: ") + strerror(errno));
+  }
+  int fd_ = -1;
+};
+
+// The run, which must end of itself: a generous bound, after which it is killed.
+RunResult RunToItsEnd(const ToolTree& tree, const std::vector<std::string>& args) {
+  RunningTool tool = StartTool(tree, args);
+  for (int waited = 0; waited < 600 && !tool.Ended(); ++waited) usleep(100 * 1000);
+  if (!tool.Ended()) {
+    ADD_FAILURE() << "the run still waits after 60 seconds";
+    kill(tool.pid(), SIGKILL);
+  }
+  return tool.Wait();
+}
 
 class StatementFileTest : public ::testing::TestWithParam<StatementFileCase> {};
 
@@ -232,13 +296,14 @@ TEST_P(StatementFileTest, FindsTheStatementOrNamesTheFile) {
   const StatementFileCase& c = GetParam();
   ToolTree tree;
   EngineDb db(tree, EngineDb::kSqlite);
+  std::optional<NodeFile> node;
   if (c.content != nullptr) {
     db.WriteStatements(c.content());
   } else {
-    fs::create_directories(tree.bin() / "QUARNELSTROBEX.SQLITE.INI");
+    node.emplace(tree.bin() / "QUARNELSTROBEX.SQLITE.INI", c.node);
   }
   WriteFile(tree.work() / "out.dta", kOld);
-  RunResult r = tree.Run({"EXPORT", "T1", "out.dta", "1"});
+  RunResult r = RunToItsEnd(tree, {"EXPORT", "T1", "out.dta", "1"});
   EXPECT_EQ(r.exit_code, c.exit_code);
   EXPECT_EQ(r.out, c.exit_code == 0 ? Count(1) : NoStatement(tree, "SQLITE"));
   EXPECT_EQ(r.err, "");
@@ -249,11 +314,26 @@ TEST_P(StatementFileTest, FindsTheStatementOrNamesTheFile) {
 INSTANTIATE_TEST_SUITE_P(
     RobustE2e, StatementFileTest,
     ::testing::Values(StatementFileCase{"IsADirectory", nullptr, 3},
+                      StatementFileCase{"IsAFifo", nullptr, 3, Node::kFifo},
+                      StatementFileCase{"IsAFifoWithAWriter", nullptr, 3, Node::kFifoWithWriter},
+                      StatementFileCase{"IsASocket", nullptr, 3, Node::kSocket},
+                      StatementFileCase{"IsADevice", nullptr, 3, Node::kDevice},
                       StatementFileCase{"NoSection", NoSection, 3},
                       StatementFileCase{"Garbage", GarbageStatements, 3},
                       StatementFileCase{"LongLineBeforeTheSection", LongLineBeforeTheSection, 0},
                       StatementFileCase{"LongValueInAnotherSection", LongValueInAnotherSection, 0}),
     [](const ::testing::TestParamInfo<StatementFileCase>& info) { return info.param.name; });
+
+// A FIFO in place of the converted settings file is a missing one, at once.
+TEST(RobustConvertedFileE2eTest, FifoIsAMissingFile) {
+  ToolTree tree;
+  fs::create_directories(tree.converted().parent_path());
+  NodeFile fifo(tree.converted(), Node::kFifo);
+  RunResult r = RunToItsEnd(tree, {"EXPORT", "T1", "out.dta", "1"});
+  EXPECT_EQ(r.exit_code, 99);
+  EXPECT_EQ(r.out, "Konvertierte Ini-Datei nicht gefunden");
+  EXPECT_EQ(r.err, "");
+}
 
 // The value is cut to 2047 characters inside its comment, so the statement still runs; the
 // trace shows the statement with the cut, between the blanks of the assembly.

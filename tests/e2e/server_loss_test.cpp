@@ -5,14 +5,11 @@
 // The test has a server of its own: the shared one of the other tests keeps running.
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <iostream>
 #include <map>
-#include <stdexcept>
 #include <thread>
 
 #include "harness.h"
@@ -47,50 +44,6 @@ std::string Statement(int run) {
 }
 const std::string kOld = "\"alt\"\r\n\"bleibt\"\r\n";
 const std::string kFaultLinePrefix = "Der ODBC-Treiber ist mit Signal ";
-
-// A PostgreSQL server of this test alone, started by the script of the shared one.
-class OwnPgServer {
- public:
-  OwnPgServer() {
-    char pattern[] = "/tmp/quarnel-loss.XXXXXX";
-    if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp");
-    folder_ = pattern;
-    env_file_ = (folder_ / "pg.env").string();
-    if (Shell(Script("start")) != 0) throw std::runtime_error("the own server did not start");
-    facts_ = *ReadPgServer(env_file_);
-    data_ = fs::path(facts_.host) / "data";
-  }
-  ~OwnPgServer() {
-    Shell(Script("stop"));
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
-  OwnPgServer(const OwnPgServer&) = delete;
-  OwnPgServer& operator=(const OwnPgServer&) = delete;
-
-  const PgServer& facts() const { return facts_; }
-
-  // Ends every session at once and waits until the server is gone.
-  void FastShutdown() const {
-    const pid_t postmaster = std::stoi(ReadFile(data_ / "postmaster.pid"));
-    ASSERT_EQ(kill(postmaster, SIGINT), 0);
-    for (int waited = 0; fs::exists(data_ / "postmaster.pid"); ++waited) {
-      ASSERT_LT(waited, 600) << "the server did not shut down";
-      std::this_thread::sleep_for(50ms);
-    }
-  }
-  void StartAgain() const { ASSERT_EQ(Shell(Script("restart")), 0); }
-
- private:
-  std::string Script(const char* action) const {
-    return std::string(QUARNEL_PG_SCRIPT) + " " + action + " '" + env_file_ + "' >/dev/null";
-  }
-
-  fs::path folder_;
-  std::string env_file_;
-  PgServer facts_;
-  fs::path data_;
-};
 
 std::string Target(int run) { return "out" + std::to_string(run) + ".dta"; }
 // Runs 2, 3, 6 and 7 find an old download file; even runs replace, odd runs append.
@@ -163,7 +116,7 @@ struct LossCase {
 class ServerLossTest : public ::testing::TestWithParam<LossCase> {};
 
 TEST_P(ServerLossTest, EveryRunEndsAsADatabaseErrorAndLeavesEveryFileAsItWas) {
-  OwnPgServer server;
+  PrivatePgServer server;
   const PgServer& pg = server.facts();
   ASSERT_EQ(pg.Exec("CREATE TABLE artikel AS SELECT g AS nr, 'Artikel ' || g AS bezeichnung,"
                     " g * 1.5 AS preis, DATE '2004-08-23' + g % 1000 AS datum,"

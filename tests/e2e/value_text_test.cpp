@@ -124,7 +124,7 @@ const ValueCase kCases[] = {
     {"PostgresTimestampYearOne", kPostgres, "TIMESTAMP", "'0001-01-01 00:00:01'",
      "01.01.0001 00:00:01"},
     {"PostgresDateYear999", kPostgres, "DATE", "'0999-12-31'", "31.12.0999"},
-    {"PostgresDateYearOneCLocale", kPostgres, "DATE", "'0001-02-03'", "02/03/01", {}, kC},
+    {"PostgresDateYearOneCLocale", kPostgres, "DATE", "'0001-02-03'", "02/03/0001", {}, kC},
     {"PostgresTimestampLastSecond", kPostgres, "TIMESTAMP", "'9999-12-31 23:59:59'",
      "31.12.9999 23:59:59"},
     {"PostgresDateLastDay", kPostgres, "DATE", "'9999-12-31'", "31.12.9999"},
@@ -225,9 +225,9 @@ const ValueCase kCases[] = {
     {"SqliteNumericCLocale", kSqlite, "NUMERIC(12,2)", "25884.90", "25884.9", {}, kC},
     {"PostgresNumericCLocale", kPostgres, "NUMERIC(12,2)", "25884.90", "25884.9", {}, kC},
     {"PostgresDoubleCLocale", kPostgres, "DOUBLE PRECISION", "-1.5", "-1.5", {}, kC},
-    // The C locale's short date is %m/%d/%y.
-    {"SqliteDateCLocale", kSqlite, "DATE", "'2004-08-23'", "08/23/04", {}, kC},
-    {"PostgresDateCLocale", kPostgres, "DATE", "'2004-08-23'", "08/23/04", {}, kC},
+    // The C locale's short date is %m/%d/%y, with the year in four digits.
+    {"SqliteDateCLocale", kSqlite, "DATE", "'2004-08-23'", "08/23/2004", {}, kC},
+    {"PostgresDateCLocale", kPostgres, "DATE", "'2004-08-23'", "08/23/2004", {}, kC},
     {"PostgresNumericLatin1Locale", kPostgres, "NUMERIC(12,2)", "25884.90", "25884,9", {},
      {{"LC_ALL", "de_DE"}}},
     {"SqliteNumericFromLang", kSqlite, "NUMERIC(12,2)", "25884.90", "25884,9", {}, kLang},

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the Debian package, checks what it carries and runs the unpacked executable on the
-# demo as an operator would set it up from the installed examples: the package must carry
-# everything a first run needs. The executable reads its statement files from
+# Builds the Debian package, checks what it carries, how its executable is hardened and,
+# where lintian is installed, that lintian finds no error and no warning in it; then runs
+# the unpacked executable on the demo as an operator would set it up from the installed
+# examples: the package must carry everything a first run needs. The executable reads its statement files from
 # /etc/quarnelstrobex; its runs see the package's /etc laid over the real one (a read-only
 # overlay in a mount namespace of their own), so the machine's /etc stays untouched.
 # Exits 77 (skipped) after the static checks when no mount namespace can be made.
@@ -29,7 +30,17 @@ doc=$usr/share/doc/quarnelstrobex
 examples=$doc/examples
 exe=$usr/bin/QUARNELSTROBEX.EXE
 test -x "$exe" || fail "no executable"
-[[ $(readelf -S "$exe") != *.symtab* ]] || fail "executable not stripped"
+# Stripped, and hardened as Debian's own packages are: position-independent, relocations
+# bound at start and then read-only, the stack protector and fortified functions.
+elf=$(readelf -W --file-header --program-headers --dynamic --sections --dyn-syms "$exe")
+[[ $elf != *.symtab* ]] || fail "executable not stripped"
+[[ $elf != *.comment* ]] || fail "executable keeps the .comment section"
+[[ $elf == *"DYN (Position-Independent Executable file)"* ]] || fail "executable is no PIE"
+[[ $elf == *GNU_RELRO* ]] || fail "executable has no relro segment"
+grep -qE '\(FLAGS(_1)?\) .*NOW' <<<"$elf" || fail "executable is not bound at start (-z now)"
+[[ $elf == *__stack_chk_fail* ]] || fail "executable has no stack protector"
+grep -oE '__[a-z0-9]+_chk\b' <<<"$elf" | grep -qv '^__stack_chk$' ||
+  fail "executable has no fortified function"
 # The package owns the statement directory; its example is a conffile, and the examples
 # are in the documentation too.
 dpkg-deb -c "$deb" > "$scratch/contents"
@@ -43,14 +54,32 @@ for f in 12345 QUARNELSTROBEX.SQLITE.INI QUARNELSTROBEX.PG.INI QUARNELSTROBEX.MA
   test -f "$examples/$f" || fail "example $f missing"
 done
 grep -q '^Format: ' "$doc/copyright" || fail "no machine-readable copyright file"
-[ "$(zcat "$doc/changelog.gz" | dpkg-parsechangelog -l - -S Version)" = "$(field Version)" ] ||
-  fail "changelog does not name version $(field Version)"
+version=$(field Version)
+[ "$(zcat "$doc/changelog.gz" | dpkg-parsechangelog -l - -S Version)" = "$version" ] ||
+  fail "changelog does not name version $version"
+[ "$(zcat "$doc/changelog.gz" | dpkg-parsechangelog -l - -S Maintainer)" = "$(field Maintainer)" ] ||
+  fail "changelog names another maintainer than the package"
+[ "$("$exe" --version)" = "QUARNELSTROBEX.EXE $version" ] ||
+  fail "--version: $("$exe" --version), package version $version"
 
 zcat "$usr/share/man/man1/QUARNELSTROBEX.EXE.1.gz" > "$scratch/manual.1"
+[[ $(head -n 1 "$scratch/manual.1") == *"\"quarnelstrobex $version\""* ]] ||
+  fail "manual page names another version: $(head -n 1 "$scratch/manual.1")"
+[ "$(grep -c '^\.SH ENVIRONMENT$' "$scratch/manual.1")" = 1 ] ||
+  fail "the manual page has not one ENVIRONMENT section"
 warnings=$(LC_ALL=C groff -man -ww -z "$scratch/manual.1" 2>&1)
 [ -z "$warnings" ] || fail "manual page warnings (groff): $warnings"
 warnings=$(LC_ALL=C MANWIDTH=80 man --warnings -l "$scratch/manual.1" 2>&1 >/dev/null)
 [ -z "$warnings" ] || fail "manual page warnings (man): $warnings"
+
+if command -v lintian >/dev/null; then
+  # Its findings on standard output; as root it warns about that on standard error.
+  findings=$(lintian --fail-on error,warning --display-info "$deb" 2>/dev/null) ||
+    fail "lintian: ${findings:-it failed}"
+  [ -z "$findings" ] || echo "lintian, for information: $findings"
+else
+  echo "lintian is not installed: its check is skipped"
+fi
 
 unshare --mount true 2>/dev/null || { echo "no mount namespace: the runs are skipped"; exit 77; }
 # Runs the unpacked executable with the package's /etc/quarnelstrobex in place.

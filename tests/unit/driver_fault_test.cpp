@@ -7,55 +7,24 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mman.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
 #include <thread>
 
 #include "app/console.h"
-#include "app/database_error_block.h"
-#include "app/exit_codes.h"
+#include "child_process.h"
 #include "query/data_module.h"
 #include "query/driver_call.h"
 
 namespace {
+
+using unit::RunInChild;
 
 struct Ending {
   int exit_code = -1;  // -1 when a signal ended the child
   int signal = 0;
   std::string out;
 };
-
-// Runs `body` in a child process with the tool's fault handler; a child that outlives it
-// ends with exit code 0.
-Ending RunInChild(void (*body)()) {
-  int out[2];
-  if (pipe(out) != 0) throw std::runtime_error("pipe");
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(out[0]);
-    dup2(out[1], STDOUT_FILENO);
-    rlimit no_core{0, 0};
-    setrlimit(RLIMIT_CORE, &no_core);
-    InstallDriverFaultHandler(DriverFaultBlock(), kExitDatabaseError);
-    body();
-    _exit(0);
-  }
-  close(out[1]);
-  Ending ending;
-  char buffer[4096];
-  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) {
-    ending.out.append(buffer, static_cast<size_t>(n));
-  }
-  close(out[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (WIFEXITED(status)) ending.exit_code = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) ending.signal = WTERMSIG(status);
-  return ending;
-}
 
 std::string Report(const std::string& operation, const std::string& statement,
                    const std::string& signal) {
@@ -90,7 +59,7 @@ class DriverFaultTest : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(DriverFaultTest, EndsAsTheFaultDemands) {
   const FaultCase& c = GetParam();
-  Ending got = RunInChild(c.body);
+  const unit::ChildEnding got = RunInChild(c.body);
   EXPECT_EQ(got.exit_code, c.want.exit_code);
   EXPECT_EQ(got.signal, c.want.signal);
   EXPECT_EQ(got.out, c.want.out);
@@ -198,7 +167,16 @@ INSTANTIATE_TEST_SUITE_P(
                     std::thread([] { raise(SIGSEGV); }).join();
                   },
                   {-1, SIGSEGV, ""}},
-        FaultCase{"NoFaultNoReport", [] { DriverCall call("FindNext"); }, {0, 0, ""}}),
+        FaultCase{"NoFaultNoReport", [] { DriverCall call("FindNext"); }, {0, 0, ""}},
+        // Once the run has printed its outcome, a fault while the handles are freed changes
+        // nothing of it.
+        FaultCase{"QuietOnceTheOutcomeIsPrinted",
+                  [] {
+                    EndQuietlyOnDriverFailure(8);
+                    DriverCall call("Close");
+                    raise(SIGSEGV);
+                  },
+                  {8, 0, ""}}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
 
 }  // namespace

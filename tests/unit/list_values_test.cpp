@@ -11,6 +11,7 @@
 
 #include "app/console.h"
 #include "app/run_state.h"
+#include "query/data_module.h"
 #include "unit_test_support.h"
 
 namespace {

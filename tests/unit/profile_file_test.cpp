@@ -4,8 +4,17 @@
 
 #include "settings/profile_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -84,5 +93,66 @@ TEST(ProfileSectionLoad, MissingFileReadsAsEmpty) {
   unit::TempDir dir;
   EXPECT_EQ(ProfileSection::Load((dir / "absent.ini").string(), "S").Value("A"), "");
 }
+
+enum class Node { kFifo, kFifoWithWriter, kSocket, kDirectory, kDevice };
+
+struct NodeCase {
+  const char* name;
+  Node node;
+};
+
+void PrintTo(const NodeCase& c, std::ostream* os) { *os << c.name; }
+
+class ProfileSectionNodeTest : public testing::TestWithParam<NodeCase> {};
+
+// A file that is no regular file reads as a missing one, at once: a FIFO without a writer
+// does not block, and one whose writer offers a valid section is not read either.
+TEST_P(ProfileSectionNodeTest, ReadsAsMissingWithoutWaiting) {
+  unit::TempDir dir;
+  const std::string path = (dir / "statements.ini").string();
+  int writer = -1;
+  int socket_fd = -1;
+  switch (GetParam().node) {
+    case Node::kFifo: ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); break;
+    case Node::kFifoWithWriter:
+      ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+      writer = open(path.c_str(), O_RDWR | O_CLOEXEC);  // a writer that never closes
+      ASSERT_GE(writer, 0);
+      ASSERT_EQ(write(writer, "[S]\nA=1\n", 8), 8);
+      break;
+    case Node::kSocket: {
+      socket_fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      ASSERT_GE(socket_fd, 0);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      ASSERT_LT(path.size(), sizeof address.sun_path);
+      std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+      ASSERT_EQ(bind(socket_fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+      ASSERT_EQ(listen(socket_fd, 1), 0);
+      break;
+    }
+    case Node::kDirectory: std::filesystem::create_directory(path); break;
+    case Node::kDevice: std::filesystem::create_symlink("/dev/zero", path); break;
+  }
+  auto value = std::async(std::launch::async,
+                          [&path] { return ProfileSection::Load(path, "S").Value("A"); });
+  // A generous bound; when it passes, a writer releases a reader that waits in its open.
+  if (value.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+    ADD_FAILURE() << "the reader still waits after 60 seconds";
+    close(open(path.c_str(), O_WRONLY | O_CLOEXEC));
+  }
+  EXPECT_EQ(value.get(), "");
+  if (writer >= 0) close(writer);
+  if (socket_fd >= 0) close(socket_fd);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ProfileSectionLoad, ProfileSectionNodeTest,
+    testing::Values(NodeCase{"Fifo", Node::kFifo},
+                    NodeCase{"FifoWithAWriter", Node::kFifoWithWriter},
+                    NodeCase{"Socket", Node::kSocket},
+                    NodeCase{"Directory", Node::kDirectory},
+                    NodeCase{"Device", Node::kDevice}),
+    [](const testing::TestParamInfo<NodeCase>& info) { return info.param.name; });
 
 }  // namespace

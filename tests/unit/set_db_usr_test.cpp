@@ -14,6 +14,7 @@
 #include "app/console.h"
 #include "app/help_texts.h"
 #include "app/run_state.h"
+#include "query/data_module.h"
 #include "unit_test_support.h"
 
 namespace {

@@ -259,17 +259,117 @@ TEST_F(GermanValueTextTest, AppendsBehindWhatIsThere) {
   EXPECT_EQ(out, "x50,5");
 }
 
-TEST(CValueText, PointAndUsDateFormat) {
+TEST(CValueText, PointAndUsDateFormatWithFourDigitYears) {
   ScopedLocale locale("C");
   ValueText text;
   EXPECT_EQ(DoubleText(text, 25884.9), "25884.9");
   EXPECT_EQ(DoubleText(text, 123456789012345678.0), "1.23456789012346e+17");
   std::string out;
   text.AppendDate(2004, 8, 23, out);
-  EXPECT_EQ(out, "08/23/04");
+  EXPECT_EQ(out, "08/23/2004");
   out.clear();
   text.AppendDateTime(2004, 8, 23, 12, 34, 56, out);
-  EXPECT_EQ(out, "08/23/04 12:34:56");
+  EXPECT_EQ(out, "08/23/2004 12:34:56");
+}
+
+struct LocaleDateCase {
+  const char* locale;
+  std::string date;       // 2038-01-19
+  std::string timestamp;  // 0001-02-03 04:05:06
+};
+
+// The short dates of the locales as the system defines them: %y becomes four digits, in the
+// locale's own order and separators; the Thai era year is the locale's own.
+TEST(LocaleValueText, ShortDatesOfTheLocalesWithFourDigitYears) {
+  const std::vector<LocaleDateCase> cases = {
+      {"C", "01/19/2038", "02/03/0001 04:05:06"},
+      {"POSIX", "01/19/2038", "02/03/0001 04:05:06"},
+      {"en_GB.UTF-8", "19/01/2038", "03/02/0001 04:05:06"},
+      {"nl_NL.UTF-8", "19-01-2038", "03-02-0001 04:05:06"},
+      {"de_DE.UTF-8", "19.01.2038", "03.02.0001 04:05:06"},
+      {"de_DE", "19.01.2038", "03.02.0001 04:05:06"},
+      {"th_TH.UTF-8", "19/01/2581", "03/02/544 04:05:06"},
+  };
+  for (const LocaleDateCase& c : cases) {
+    ScopedLocale locale(c.locale);
+    if (!locale.ok()) {
+      ADD_FAILURE() << "locale " << c.locale << " is not installed (tools/setup.sh)";
+      continue;
+    }
+    ValueText text;
+    std::string out;
+    text.AppendDate(2038, 1, 19, out);
+    EXPECT_EQ(out, c.date) << c.locale;
+    out.clear();
+    text.AppendDateTime(1, 2, 3, 4, 5, 6, out);
+    EXPECT_EQ(out, c.timestamp) << c.locale;
+  }
+}
+
+struct FormatCase {
+  const char* format;
+  int year, month, day, hour, minute, second;
+  std::string expected;
+};
+
+// Date and time formats of the kinds that locales use, under the C locale's names: every
+// year conversion gives four digits, every other conversion the form strftime gives it.
+TEST(FormatValueText, EveryYearConversionHasFourDigitsAndTheRestStaysStrftimes) {
+  ScopedLocale locale("C");
+  const std::vector<FormatCase> cases = {
+      {"%m/%d/%y", 1, 2, 3, 0, 0, 0, "02/03/0001"},
+      {"%m/%d/%y", 999, 12, 31, 0, 0, 0, "12/31/0999"},
+      {"%m/%d/%y", 1901, 1, 1, 0, 0, 0, "01/01/1901"},
+      {"%m/%d/%y", 2001, 1, 1, 0, 0, 0, "01/01/2001"},
+      {"%m/%d/%y", 9999, 12, 31, 0, 0, 0, "12/31/9999"},
+      {"%d.%m.%Y", 1, 1, 1, 0, 0, 0, "01.01.0001"},
+      // Flags on the year, as in "%-d/%-m/%y", do not shorten it.
+      {"%-d/%-m/%y", 2038, 1, 5, 0, 0, 0, "5/1/2038"},
+      {"%y/%-m/%-d", 7, 11, 9, 0, 0, 0, "0007/11/9"},
+      {"%-y|%_y|%5Y", 2038, 1, 5, 0, 0, 0, "2038|2038|2038"},
+      {"%e.%m.%Y", 2038, 1, 5, 0, 0, 0, " 5.01.2038"},
+      {"%-e.%m.%Y", 2038, 1, 15, 0, 0, 0, "15.01.2038"},
+      // The combined forms of glibc, with the year in four digits.
+      {"%D", 1, 2, 3, 0, 0, 0, "02/03/0001"},
+      {"%F", 1, 2, 3, 0, 0, 0, "0001-02-03"},
+      // Names of months and weekdays; 0001-01-01 of the proleptic calendar was a Monday.
+      {"%A %d %b %Y", 2038, 1, 19, 0, 0, 0, "Tuesday 19 Jan 2038"},
+      {"%a %d %B %Y", 1, 1, 1, 0, 0, 0, "Mon 01 January 0001"},
+      {"%a %F", 2000, 2, 29, 0, 0, 0, "Tue 2000-02-29"},
+      {"%j %F", 2004, 12, 31, 0, 0, 0, "366 2004-12-31"},
+      // Era and alternative-digit forms are the locale's own; the C locale has neither.
+      {"%d/%m/%Ey", 2038, 1, 19, 0, 0, 0, "19/01/38"},
+      {"%Oy/%Om/%Od", 2038, 1, 19, 0, 0, 0, "38/01/19"},
+      {"%d%%%m %q", 2038, 1, 19, 0, 0, 0, "19%01 %q"},
+      {"%d.%m.%Y %", 2038, 1, 19, 0, 0, 0, "19.01.2038 %"},
+  };
+  for (const FormatCase& c : cases) {
+    ValueText text(c.format, "%T");
+    std::string out;
+    text.AppendDate(c.year, c.month, c.day, out);
+    EXPECT_EQ(out, c.expected) << c.format;
+  }
+}
+
+TEST(FormatValueText, TimesInTheLocalesFormsOfTheClock) {
+  ScopedLocale locale("C");
+  const std::vector<FormatCase> cases = {
+      {"%T", 0, 0, 0, 3, 14, 7, "03:14:07"},
+      {"%H:%M:%S", 0, 0, 0, 23, 59, 59, "23:59:59"},
+      {"%I:%M:%S %p", 0, 0, 0, 15, 4, 5, "03:04:05 PM"},
+      {"%r", 0, 0, 0, 0, 4, 5, "12:04:05 AM"},
+      {"%l:%M:%S %p", 0, 0, 0, 9, 4, 5, " 9:04:05 AM"},
+      {"%-H.%M", 0, 0, 0, 9, 4, 5, "9.04"},
+  };
+  for (const FormatCase& c : cases) {
+    ValueText text("%F", c.format);
+    std::string out;
+    text.AppendTime(c.hour, c.minute, c.second, out);
+    EXPECT_EQ(out, c.expected) << c.format;
+    out.clear();
+    text.AppendDateTime(2038, 1, 19, c.hour, c.minute, c.second, out);
+    EXPECT_EQ(out, "2038-01-19 " + c.expected) << c.format;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,69 @@
+#pragma once
+// A bound on how long a call into the ODBC driver may go without an answer. The driver calls
+// (DriverCall) of the one thread that makes them are watched from a thread of their own; the
+// calling thread pays two atomic exchanges per call and nothing else.
+//
+// A call that has not returned when its bound runs out is cancelled: SQLCancel, on a third
+// thread, on the query's statement. Nothing is cancelled during the login, where the driver's
+// own login timeout, set a second later, ends the call where the driver keeps to it. The
+// request then fails with ETimeout, and so does every later one. When the calling thread is
+// not back from the driver within a short grace, the watchdog ends the process with _exit
+// after writing the report of the driver fault handler (driver_fault.h): a thread stuck in a
+// driver cannot be returned from. Nothing of the run is half-written then, as the calling
+// thread is inside the driver.
+
+#include <sql.h>
+
+#include <string>
+
+struct CallBound {
+  int seconds = 0;  // 0: a call waits as long as it takes
+  // When the process ends without the driver: written ahead of the report, and in place of
+  // the signal's text.
+  std::string before;
+  std::string tail;
+};
+
+struct CallBounds {
+  CallBound login;    // the calls while a LoginCalls lives
+  CallBound request;  // every other call
+};
+
+// Sets the bounds; called on the thread that makes the driver calls, before them. The
+// watchdog starts with the first bound; without a bound nothing is watched.
+void WatchDriverCalls(const CallBounds& bounds);
+
+// The bound of the login in seconds, 0 for none.
+int LoginBoundSeconds();
+
+// While an instance lives, the driver calls are those of the login.
+class LoginCalls {
+ public:
+  LoginCalls();
+  ~LoginCalls();
+  LoginCalls(const LoginCalls&) = delete;
+  LoginCalls& operator=(const LoginCalls&) = delete;
+};
+
+// The statement on which a call that runs out of time is cancelled, while an instance holds
+// it. Set and cleared outside of driver calls.
+class CancelTarget {
+ public:
+  CancelTarget() = default;
+  ~CancelTarget();
+  CancelTarget(const CancelTarget&) = delete;
+  CancelTarget& operator=(const CancelTarget&) = delete;
+  void Set(SQLHSTMT statement);
+
+ private:
+  SQLHSTMT statement_ = SQL_NULL_HANDLE;
+};
+
+// Throws ETimeout when a driver call of this process has run out of time, once the cancel
+// is back.
+void ThrowIfTimedOut();
+
+// For DriverCall: a call of `operation` starts; a call ends, and `outer` is the call that
+// goes on, nullptr when none does.
+void DriverCallStarted(const char* operation) noexcept;
+void DriverCallEnded(const char* outer) noexcept;

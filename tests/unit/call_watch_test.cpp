@@ -1,0 +1,148 @@
+// The watchdog of the driver calls, with calls that sleep in place of a driver that does not
+// answer: a call that outlasts its bound fails the request with ETimeout when it comes back
+// within the grace, and ends the process with the driver fault report and exit code 4 when it
+// does not. Each case runs in a child process of its own, as the watchdog lives as long as
+// the process.
+
+#include "query/call_watch.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "child_process.h"
+#include "query/database_error.h"
+#include "query/driver_call.h"
+#include "query/driver_fault.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using unit::RunInChild;
+
+constexpr int kBound = 1;
+const std::string kSelect = " SELECT 1 \r\n";
+
+void Watch(int login_seconds, int request_seconds) {
+  WatchDriverCalls({{login_seconds, "Trace Anmeldung\n", "Ende der Anmeldung\n\n"},
+                    {request_seconds, "Trace Anfrage\n", "Ende der Anfrage\n\n"}});
+}
+
+// Prints what ThrowIfTimedOut throws, and ends the child with 11 then, 10 when it throws
+// nothing.
+[[noreturn]] void EndWithTimeout() {
+  try {
+    ThrowIfTimedOut();
+  } catch (const ETimeout& timeout) {
+    std::printf("%s %d %s\n", timeout.Operation().c_str(), timeout.Seconds(),
+                timeout.DuringLogin() ? "login" : "request");
+    std::fflush(stdout);
+    _exit(11);
+  }
+  _exit(10);
+}
+
+TEST(CallWatchTest, CallThatDoesNotComeBackEndsTheProcessWithTheReport) {
+  const unit::ChildEnding got = RunInChild([] {
+    Watch(kBound, kBound);
+    SetDriverFaultStatement(kSelect);
+    DriverCall outer("Open");
+    DriverCall call("FindNext");
+    std::this_thread::sleep_for(60s);
+  });
+  EXPECT_EQ(got.exit_code, 4);
+  EXPECT_EQ(got.out,
+            "Trace Anfrage\nException bei Datenbank FindNext\n" + kSelect + "Ende der Anfrage\n\n");
+  // The bound and the grace of two seconds.
+  EXPECT_GE(got.seconds, kBound + 2);
+  EXPECT_LT(got.seconds, 30);
+}
+
+TEST(CallWatchTest, LoginHasABoundOfItsOwn) {
+  const unit::ChildEnding got = RunInChild([] {
+    Watch(kBound, 0);
+    LoginCalls login;
+    DriverCall call("Prepare");
+    std::this_thread::sleep_for(60s);
+  });
+  EXPECT_EQ(got.exit_code, 4);
+  EXPECT_EQ(got.out, "Trace Anmeldung\nException bei Datenbank Prepare\nEnde der Anmeldung\n\n");
+}
+
+TEST(CallWatchTest, CallThatComesBackLateFailsTheRequest) {
+  const unit::ChildEnding got = RunInChild([] {
+    Watch(kBound, kBound);
+    {
+      DriverCall call("Open");
+      std::this_thread::sleep_for(2s);
+    }
+    EndWithTimeout();
+  });
+  EXPECT_EQ(got.exit_code, 11);
+  EXPECT_EQ(got.out, "Open 1 request\n");
+}
+
+TEST(CallWatchTest, EveryLaterRequestFailsToo) {
+  const unit::ChildEnding got = RunInChild([] {
+    Watch(kBound, kBound);
+    {
+      DriverCall call("Open");
+      std::this_thread::sleep_for(2s);
+    }
+    try {
+      ThrowIfTimedOut();
+    } catch (const ETimeout&) {
+    }
+    { DriverCall call("FindNext"); }
+    EndWithTimeout();
+  });
+  EXPECT_EQ(got.exit_code, 11);
+  EXPECT_EQ(got.out, "Open 1 request\n");
+}
+
+// The bound is on one call: many calls that each answer in time may take longer together.
+TEST(CallWatchTest, CallsWithinTheBoundAreNoTimeout) {
+  const unit::ChildEnding got = RunInChild([] {
+    Watch(kBound, kBound);
+    for (int i = 0; i < 8; ++i) {
+      DriverCall outer("Open");
+      DriverCall call("FindNext");
+      std::this_thread::sleep_for(300ms);
+    }
+    EndWithTimeout();
+  });
+  EXPECT_EQ(got.exit_code, 10);
+  EXPECT_EQ(got.out, "");
+}
+
+// Without a bound of the requests, only the login's runs out.
+TEST(CallWatchTest, RequestsWaitWithoutTheirBound) {
+  const unit::ChildEnding got = RunInChild([] {
+    Watch(kBound, 0);
+    {
+      DriverCall call("Open");
+      std::this_thread::sleep_for(2s);
+    }
+    EndWithTimeout();
+  });
+  EXPECT_EQ(got.exit_code, 10);
+}
+
+// Once the run has printed its outcome, a call that does not come back ends the process
+// with the run's exit code and nothing more.
+TEST(CallWatchTest, QuietOnceTheOutcomeIsPrinted) {
+  const unit::ChildEnding got = RunInChild([] {
+    Watch(kBound, kBound);
+    EndQuietlyOnDriverFailure(8);
+    DriverCall call("Close");
+    std::this_thread::sleep_for(60s);
+  });
+  EXPECT_EQ(got.exit_code, 8);
+  EXPECT_EQ(got.out, "");
+  EXPECT_LT(got.seconds, 30);
+}
+
+}  // namespace
