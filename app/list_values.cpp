@@ -4,7 +4,6 @@
 #include "app/query_runner.h"
 #include "app/run_state.h"
 #include "query/data_module.h"
-#include "query/placeholder.h"
 
 namespace {
 
@@ -46,6 +45,6 @@ void SetParm02(RunState& state) {
   const std::string& value = state.FirIndex >= 1 && state.FirIndex <= kFirValueSlots
                                  ? state.FirValues[state.FirIndex]
                                  : std::string();
-  state.Parm02Used = ReplacePlaceholder(state.TempSqlStatement, "$parm02", value,
-                                        QuotingFor(state, "$parm02", value)) > 0;
+  state.unsafeValue.clear();
+  state.Parm02Used = SubstituteValue(state, "$parm02", value) > 0;
 }

@@ -1,10 +1,13 @@
 #include "app/query_runner.h"
 
+#include <utility>
+
 #include "app/console.h"
 #include "app/database_error_block.h"
 #include "app/run_state.h"
 #include "app/trace.h"
 #include "query/data_module.h"
+#include "query/locale_text.h"
 #include "query/placeholder.h"
 
 namespace {
@@ -15,15 +18,26 @@ void ReportCaught(RunState& state, const char* operation, const EDatabaseError& 
 
 }  // namespace
 
-LiteralQuoting QuotingFor(RunState& state, std::string_view placeholder, std::string_view value) {
-  if (!QuotingMatters(state.TempSqlStatement, placeholder, value)) return LiteralQuoting::kStandard;
-  return state.dm1->VELMORANT.Quoting("Prepare");
+int SubstituteValue(RunState& state, std::string_view placeholder, std::string_view value) {
+  const LiteralRules rules = RulesMatter(state.TempSqlStatement, placeholder, value)
+                                 ? state.dm1->VELMORANT.Rules("Prepare")
+                                 : LiteralRules{};
+  const Substitution substitution =
+      ReplacePlaceholder(state.TempSqlStatement, placeholder, value, rules);
+  if (substitution.invalid && state.unsafeValue.empty()) {
+    const std::string set_name =
+        rules.character_set_name.empty() ? "(unbekannt)" : rules.character_set_name;
+    state.unsafeValue =
+        state.dm1->Qry1.Name + ": " + LocaleText("Der Wert für ") + std::string(placeholder) +
+        LocaleText(" ist kein gültiger Text im Zeichensatz ") + set_name + " der Verbindung";
+  }
+  return substitution.count;
 }
 
 int ReadFirst(RunState& state, std::string_view value) {
   Query& query = state.dm1->Qry1;
   TraceAndPause(state, "Str ReadFirst\n");
-  ReplacePlaceholder(state.TempSqlStatement, "$parm01", value, QuotingFor(state, "$parm01", value));
+  SubstituteValue(state, "$parm01", value);
   TraceAndPause(state, "  >>>>> Temp-SQL-Statemant <<<<<\n  '" + state.TempSqlStatement + "'\n");
   TraceAndPause(state, "  Datenbank Close\n");
   query.Close();
@@ -31,14 +45,18 @@ int ReadFirst(RunState& state, std::string_view value) {
   query.ClearSql();
   TraceAndPause(state, "  Datenbank AddSql\n");
   query.AddSql(state.TempSqlStatement);
+  // A value that no literal of the connection can hold keeps the statement from the
+  // database altogether.
+  std::string unsafe_value = std::exchange(state.unsafeValue, std::string());
   TraceAndPause(state, "  Datenbank Prepare\n");
-  if (!query.Prepared()) query.Prepare();
+  if (unsafe_value.empty() && !query.Prepared()) query.Prepare();
   TraceAndPause(state, "  Datenbank Open\n");
   // A statement without a result set has run as it should; neither its open nor the find
   // first on the closed query after it is a refusal.
   bool no_result_set = false;
   // A database that did not answer ends the run; a refused statement does not.
   try {
+    if (!unsafe_value.empty()) throw EDatabaseError(unsafe_value, "Open");
     query.Open();
   } catch (const ETimeout&) {
     throw;

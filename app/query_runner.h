@@ -10,14 +10,18 @@ struct RunState;
 inline constexpr int kRowFound = 0;
 inline constexpr int kNoRow = 23;
 
-// How `value` is quoted in place of `placeholder` in TempSqlStatement. Only a value with a
-// backslash needs to know the database, which then connects if it has not yet.
-LiteralQuoting QuotingFor(RunState& state, std::string_view placeholder, std::string_view value);
+// Puts `value` in place of `placeholder` in TempSqlStatement; the number of occurrences.
+// Only a value with a backslash or a byte of 0x80 or above needs the server's rules for
+// literals, and the database then connects if it has not yet. A value that is no valid
+// text in the connection's character set sets unsafeValue: that statement run fails at
+// its open.
+int SubstituteValue(RunState& state, std::string_view placeholder, std::string_view value);
 
 // Puts `value` in place of $parm01 in TempSqlStatement, prepares and opens the statement
 // and stands on its first row. 0 when there is a row; 23 when there is none, also when
 // opening failed (the reason is printed, and statementRejected set unless the statement
-// merely has no result set). Errors at connecting and preparing pass, and so does a
+// merely has no result set). A working statement with an unsafe value is neither prepared
+// nor run: its open fails. Errors at connecting and preparing pass, and so does a
 // database that did not answer within its bound (ETimeout).
 int ReadFirst(RunState& state, std::string_view value);
 

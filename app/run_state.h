@@ -38,6 +38,10 @@ struct RunState {
   std::string DbSys;
   std::string SqlStatement;
   std::string TempSqlStatement;
+  // Why the working statement must not run: the message of its open when it holds a value
+  // that is no valid text in the connection's character set, else empty. SetParm02 starts
+  // it anew, ReadFirst reports and clears it.
+  std::string unsafeValue;
 
   // Slots 1 to 30; index 0 is not used.
   std::array<std::string, kFirValueSlots + 1> FirValues;

@@ -6,6 +6,7 @@
 #include "app/run_state.h"
 #include "app/trace.h"
 #include "base/regular_file.h"
+#include "base/wipe.h"
 #include "query/data_module.h"
 #include "settings/converted_settings_file.h"
 #include "settings/database_login.h"
@@ -35,6 +36,7 @@ int SetDbUsr(RunState& state) {
   Database& connection = state.dm1->VELMORANT;
   for (int i = 0; i < connection.ParamCount(); ++i) {
     std::string entry = connection.Param(i);
+    WipeOnExit wipe_entry(entry);
     RewriteLoginEntry(entry, login);
     connection.SetParam(i, entry);
   }

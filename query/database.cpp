@@ -2,21 +2,27 @@
 
 #include <sqlext.h>
 
-#include "base/ascii_case.h"
+#include "base/wipe.h"
 #include "query/call_watch.h"
 #include "query/database_error.h"
 #include "query/driver_call.h"
+#include "query/server_literal_rules.h"
 
 namespace {
 
-// Removes every occurrence of `secret` from `text`, so that no driver message can show it.
+// `text` with every occurrence of `secret` masked, so that no driver message can show it;
+// a text that held the secret is wiped.
 std::string Masked(std::string text, const std::string& secret) {
-  if (secret.empty()) return text;
-  for (size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at)) {
-    text.replace(at, secret.size(), "********");
-    at += 8;
+  if (secret.empty() || text.find(secret) == std::string::npos) return text;
+  std::string masked;
+  size_t from = 0;
+  for (size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, from)) {
+    masked.append(text, from, at - from).append("********");
+    from = at + secret.size();
   }
-  return text;
+  masked.append(text, from, std::string::npos);
+  WipeText(text);
+  return masked;
 }
 
 }  // namespace
@@ -52,6 +58,15 @@ void Database::SetAliasName(const std::string& alias) {
   alias_name_ = alias;
 }
 
+void Database::WipePasswordEntries() {
+  constexpr std::string_view kPrefix = "PASSWORD=";
+  for (std::string& entry : params_) {
+    if (entry.compare(0, kPrefix.size(), kPrefix) != 0) continue;
+    WipeBytes(entry.data() + kPrefix.size(), entry.capacity() - kPrefix.size());
+    entry.resize(kPrefix.size());
+  }
+}
+
 std::string Database::ParamValue(const std::string& prefix) const {
   for (const std::string& entry : params_) {
     if (entry.compare(0, prefix.size(), prefix) == 0) return entry.substr(prefix.size());
@@ -62,6 +77,11 @@ std::string Database::ParamValue(const std::string& prefix) const {
 void Database::Open(const char* operation) {
   if (Connected()) return;
   LoginCalls login;
+  // The password serves this one login: the parameter list gives it up now, and this copy
+  // is wiped when the login has been made or has failed.
+  std::string password = ParamValue("PASSWORD=");
+  WipeOnExit wipe_password(password);
+  WipePasswordEntries();
   DriverCall call(operation);
   OdbcHandle environment(SQL_HANDLE_ENV, SQL_NULL_HANDLE, operation);
   CheckOdbc(SQLSetEnvAttr(environment.get(), SQL_ATTR_ODBC_VERSION,
@@ -69,7 +89,6 @@ void Database::Open(const char* operation) {
             environment, operation);
   OdbcHandle connection(SQL_HANDLE_DBC, environment.get(), operation);
   const std::string user = ParamValue("USER NAME=");
-  const std::string password = ParamValue("PASSWORD=");
   // The driver's own login timeout comes a second after the bound, so that the bound is what
   // runs out, and a driver that keeps to it returns within the grace after that.
   if (const int seconds = LoginBoundSeconds(); seconds > 0) {
@@ -93,38 +112,11 @@ void Database::Open(const char* operation) {
   }
   environment_ = std::move(environment);
   connection_ = std::move(connection);
-  quoting_ = ReadQuoting();
+  rules_ = AskLiteralRules(connection_);
   ThrowIfTimedOut();
 }
 
-LiteralQuoting Database::Quoting(const char* operation) {
+const LiteralRules& Database::Rules(const char* operation) {
   Open(operation);
-  return quoting_;
-}
-
-LiteralQuoting Database::ReadQuoting() const {
-  char name[256] = {};
-  SQLSMALLINT length = 0;
-  if (!SQL_SUCCEEDED(SQLGetInfo(connection_.get(), SQL_DBMS_NAME, name, sizeof name, &length))) {
-    return LiteralQuoting::kStandard;
-  }
-  const std::string dbms = AsciiUpper(name);
-  if (dbms.find("MYSQL") == std::string::npos && dbms.find("MARIADB") == std::string::npos) {
-    return LiteralQuoting::kStandard;
-  }
-  // When the mode cannot be read, backslashes are taken as escapes: doubling them is safe.
-  std::string mode;
-  OdbcHandle statement(SQL_HANDLE_STMT, connection_.get(), "Prepare");
-  char text[2048] = {};
-  SQLLEN indicator = 0;
-  if (SQL_SUCCEEDED(SQLExecDirect(
-          statement.get(),
-          reinterpret_cast<SQLCHAR*>(const_cast<char*>("SELECT @@SESSION.sql_mode")), SQL_NTS)) &&
-      SQL_SUCCEEDED(SQLFetch(statement.get())) &&
-      SQL_SUCCEEDED(SQLGetData(statement.get(), 1, SQL_C_CHAR, text, sizeof text, &indicator)) &&
-      indicator != SQL_NULL_DATA) {
-    mode = text;
-  }
-  return mode.find("NO_BACKSLASH_ESCAPES") == std::string::npos ? LiteralQuoting::kBackslashEscapes
-                                                                : LiteralQuoting::kStandard;
+  return rules_;
 }

@@ -27,27 +27,29 @@ class Database {
 
   bool Connected() const { return static_cast<bool>(connection_); }
   // Connects to the data source AliasName as the "USER NAME=" entry with the "PASSWORD="
-  // entry, unless already connected, within the login's bound (call_watch.h). Throws
-  // EDatabaseError with `operation`, a string literal that also names the driver call, and
-  // ETimeout when the bound ran out.
+  // entry, unless already connected, within the login's bound (call_watch.h); the entry's
+  // password is wiped then, whether the login succeeds or not. Throws EDatabaseError with
+  // `operation`, a string literal that also names the driver call, and ETimeout when the
+  // bound ran out.
   void Open(const char* operation);
 
   // Valid while connected.
   const OdbcHandle& Handle() const { return connection_; }
 
-  // How the data source reads backslashes in string literals; connects when needed.
-  // MySQL and MariaDB take them as escapes unless sql_mode has NO_BACKSLASH_ESCAPES.
-  LiteralQuoting Quoting(const char* operation);
+  // How the server reads the string literals of this connection, asked when it was made;
+  // connects when needed.
+  const LiteralRules& Rules(const char* operation);
 
  private:
   // The value behind `prefix` in the first entry that begins with it.
   std::string ParamValue(const std::string& prefix) const;
+  // Every "PASSWORD=" entry keeps its name and loses its value, wiped.
+  void WipePasswordEntries();
 
   std::vector<std::string> params_;
-  LiteralQuoting ReadQuoting() const;
 
   std::string alias_name_;
-  LiteralQuoting quoting_ = LiteralQuoting::kStandard;
+  LiteralRules rules_;
   OdbcHandle environment_;
   OdbcHandle connection_;
 };

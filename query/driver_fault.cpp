@@ -1,5 +1,6 @@
 #include "query/driver_fault.h"
 
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -62,13 +63,23 @@ void SetAction(int signal_number, void (*handler)(int)) {
   sigaction(signal_number, &action, nullptr);
 }
 
-void OnFault(int signal_number, siginfo_t*, void*) {
+// Ends the process by the signal as if no handler had been installed: default action,
+// the signal unblocked, raised again.
+void EndByDefaultAction(int signal_number) {
+  SetAction(signal_number, SIG_DFL);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, signal_number);
+  pthread_sigmask(SIG_UNBLOCK, &unblock, nullptr);
+  raise(signal_number);
+}
+
+void OnFault(int signal_number, siginfo_t* info, void*) {
   const char* operation = CurrentDriverCall();
-  if (operation == nullptr) {
-    SetAction(signal_number, SIG_DFL);
-    // Delivered with the default action once the handler returns; a fault of an
-    // instruction strikes again anyway.
-    raise(signal_number);
+  // Only a fault that the process raised itself (si_code > 0) can be the driver's; a signal
+  // that a process sent (kill, tgkill, sigqueue: SI_USER, SI_TKILL, SI_QUEUE) is not.
+  if (operation == nullptr || info->si_code <= 0) {
+    EndByDefaultAction(signal_number);
     return;
   }
   ClaimTheEnd();

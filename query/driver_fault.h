@@ -4,9 +4,9 @@
 // faulting thread is inside a DriverCall, the handler writes the report, prepared before
 // the call, to standard output with write(2) and ends the process with _exit, leaving
 // everything else to the kernel: nothing is flushed, freed or removed. A fault anywhere
-// else, in the tool's own code or on a thread that makes no driver calls, gets the default
-// action again and is raised anew, so it is never taken for the driver's. See
-// doc/design.md, "Threads".
+// else, in the tool's own code or on a thread that makes no driver calls, and the same
+// signal sent by a process (kill -SEGV) get the default action again and are raised anew,
+// so they are never taken for the driver's. See doc/design.md, "Threads".
 
 #include <functional>
 #include <string>

@@ -1,23 +1,33 @@
 #pragma once
 // Placeholders in statements: every occurrence of the exact, case-sensitive placeholder
-// is replaced by the value with each single quote doubled, so that the value cannot end
-// the string literal it stands in. The scan runs left to right over the original text;
-// inserted text is never searched again.
+// is replaced by the value, written so that it cannot end the string literal it stands in:
+// each single quote doubled, and each backslash as well where the server reads backslashes
+// as escapes, character by character in the connection's character set. The scan runs left
+// to right over the original text; inserted text is never searched again.
 
 #include <string>
 #include <string_view>
 
-// How the database reads a backslash inside a string literal.
-enum class LiteralQuoting {
-  kStandard,          // as any other character
-  kBackslashEscapes,  // as an escape character, so a value's backslashes are doubled too
+#include "query/character_set.h"
+
+// How the server reads the string literals of a connection.
+struct LiteralRules {
+  bool backslash_escapes = false;  // a backslash escapes the character after it
+  CharacterSet character_set = CharacterSet::kAsciiStandsAlone;
+  std::string character_set_name;  // as the server calls it
 };
 
-// The number of occurrences replaced in `statement`.
-int ReplacePlaceholder(std::string& statement, std::string_view placeholder, std::string_view value,
-                       LiteralQuoting quoting = LiteralQuoting::kStandard);
+struct Substitution {
+  int count = 0;  // the occurrences replaced
+  // The value is no valid text in the character set, so the server might read its bytes
+  // as other characters than the quoting did. The statement then holds the value quoted
+  // byte by byte, to be shown, and must not be run.
+  bool invalid = false;
+};
 
-// Whether the quoting can change the outcome: the statement holds the placeholder and the
-// value a backslash.
-bool QuotingMatters(std::string_view statement, std::string_view placeholder,
-                    std::string_view value);
+Substitution ReplacePlaceholder(std::string& statement, std::string_view placeholder,
+                                std::string_view value, const LiteralRules& rules = {});
+
+// Whether the connection's rules can change the outcome: the statement holds the
+// placeholder, and the value a backslash or a byte of 0x80 or above.
+bool RulesMatter(std::string_view statement, std::string_view placeholder, std::string_view value);

@@ -14,6 +14,8 @@ constexpr size_t kNumberFieldWidth = 11;
 // A record whose second line holds no semicolon has no number field; it gets a number that
 // no lookup of the login asks for, so a stray line never matches by its number.
 constexpr int32_t kNoNumberField = -1;
+// The stream reads through a buffer of the reader's own, which it wipes afterwards.
+constexpr size_t kStreamBufferSize = 4096;
 
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
@@ -52,7 +54,8 @@ class TextModeReader {
 
  private:
   int Get() {
-    if (pending_used_ < pending_.size()) return static_cast<unsigned char>(pending_[pending_used_++]);
+    if (pending_used_ < pending_.size())
+      return static_cast<unsigned char>(pending_[pending_used_++]);
     return getc_unlocked(file_);
   }
 
@@ -136,28 +139,48 @@ void CopyPart(std::string_view line, int from, int length, std::string& destinat
 
 ConvertedSettingsFile ConvertedSettingsFile::Read(const std::string& path) {
   ConvertedSettingsFile file;
-  std::unique_ptr<std::FILE, FileCloser> stream(std::fopen(path.c_str(), "rb"));
-  if (!stream) return file;
-  TextModeReader reader(stream.get());
+  std::unique_ptr<char[]> buffer(new char[kStreamBufferSize]);
   std::string first;
   std::string second;
-  for (;;) {
-    reader.ReadLine(kFirstLineLimit, first);
-    if (!reader.ReadLine(kSecondLineLimit, second)) return file;
-    ConvertedEntry entry;
-    CutSection(LineText(first), entry);
-    CutSecondLine(LineText(second), entry);
-    CutToWidth(entry.section);
-    CutToWidth(entry.key);
-    CutToWidth(entry.value);
-    file.records_.push_back(std::move(entry));
+  {
+    std::unique_ptr<std::FILE, FileCloser> stream(std::fopen(path.c_str(), "rb"));
+    if (!stream) return file;
+    std::setvbuf(stream.get(), buffer.get(), _IOFBF, kStreamBufferSize);
+    TextModeReader reader(stream.get());
+    // Lines never outgrow these buffers, so no reallocation leaves a part of one behind.
+    first.reserve(kFirstLineLimit);
+    second.reserve(kSecondLineLimit);
+    for (;;) {
+      reader.ReadLine(kFirstLineLimit, first);
+      if (!reader.ReadLine(kSecondLineLimit, second)) break;
+      // Filled in place: no moved-from copy of a value stays behind.
+      ConvertedEntry& entry = file.records_.emplace_back();
+      CutSection(LineText(first), entry);
+      CutSecondLine(LineText(second), entry);
+      CutToWidth(entry.section);
+      CutToWidth(entry.key);
+      CutToWidth(entry.value);
+    }
+  }
+  WipeText(first);
+  WipeText(second);
+  WipeBytes(buffer.get(), kStreamBufferSize);
+  return file;
+}
+
+ConvertedSettingsFile::~ConvertedSettingsFile() {
+  for (ConvertedEntry& entry : records_) {
+    WipeText(entry.section);
+    WipeText(entry.key);
+    WipeText(entry.value);
   }
 }
 
-ConvertedEntry ConvertedSettingsFile::Lookup(std::string_view section, std::string_view key,
-                                             int32_t number) const {
+const ConvertedEntry& ConvertedSettingsFile::Lookup(std::string_view section, std::string_view key,
+                                                    int32_t number) const {
+  static const ConvertedEntry kResetEntry;
   for (const ConvertedEntry& entry : records_) {
     if (entry.section == section || entry.key == key || entry.number == number) return entry;
   }
-  return ConvertedEntry{};
+  return kResetEntry;
 }

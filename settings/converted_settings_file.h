@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/wipe.h"
+
 inline constexpr size_t kConvertedFieldWidth = 200;
 inline constexpr char kConvertedSettingsPath[] = "../../Files/12345";
 
@@ -27,16 +29,22 @@ int PosOfChar(std::string_view line, char ch, int n);
 // copies to the end of the line, a negative length leaves `destination` untouched.
 void CopyPart(std::string_view line, int from, int length, std::string& destination);
 
-// The records of one converted settings file, read once.
+// The records of one converted settings file, read once. The file holds the database
+// password: every buffer that held a part of the file is wiped when it is given back.
 class ConvertedSettingsFile {
  public:
   // Reads the file at `path`; a file that cannot be read holds no record.
   static ConvertedSettingsFile Read(const std::string& path);
 
+  ConvertedSettingsFile() = default;
+  ConvertedSettingsFile(ConvertedSettingsFile&&) = default;
+  ~ConvertedSettingsFile();
+
   // The first record that matches by section, key or number, or the reset entry (number 0,
-  // three empty fields) when none does.
-  ConvertedEntry Lookup(std::string_view section, std::string_view key, int32_t number) const;
+  // three empty fields) when none does; valid while the file object lives.
+  const ConvertedEntry& Lookup(std::string_view section, std::string_view key,
+                               int32_t number) const;
 
  private:
-  std::vector<ConvertedEntry> records_;
+  std::vector<ConvertedEntry, WipingAllocator<ConvertedEntry>> records_;
 };

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "base/wipe.h"
+
 namespace {
 
 void RewriteEntry(std::string& entry, std::string_view prefix, const std::string& value) {
@@ -10,12 +12,16 @@ void RewriteEntry(std::string& entry, std::string_view prefix, const std::string
 
 }  // namespace
 
+DatabaseLogin::~DatabaseLogin() { WipeText(db_pwd); }
+
 bool DatabaseLogin::Complete() const {
   return !db_usr.empty() && !db_pwd.empty() && !db_sys.empty() && !db_nam.empty();
 }
 
 DatabaseLogin ReadDatabaseLogin(const ConvertedSettingsFile& file) {
-  auto value = [&](const char* key) { return file.Lookup("", key, 0).value; };
+  // Each value is copied straight from its record, so no temporary copy of the password
+  // is left behind.
+  auto value = [&](const char* key) -> const std::string& { return file.Lookup("", key, 0).value; };
   DatabaseLogin login;
   login.db_sys = value("DB_SYSTEM");
   login.db_nam = value("DATABASE");

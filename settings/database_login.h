@@ -7,6 +7,11 @@
 #include "settings/converted_settings_file.h"
 
 struct DatabaseLogin {
+  DatabaseLogin() = default;
+  DatabaseLogin(const DatabaseLogin&) = default;
+  // The password is wiped when the login goes.
+  ~DatabaseLogin();
+
   std::string db_sys;  // DB_SYSTEM: names the statement file
   std::string db_nam;  // DATABASE: the ODBC data source
   std::string db_usr;  // LOGIN

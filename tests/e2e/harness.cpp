@@ -560,6 +560,7 @@ RunResult RunningTool::Wait() {
   wait4(pid_, &status, 0, &usage);
   pid_ = -1;
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.term_signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   result.max_rss_kib = usage.ru_maxrss;
   return result;
 }

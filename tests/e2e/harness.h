@@ -19,6 +19,7 @@ namespace fs = std::filesystem;
 
 struct RunResult {
   int exit_code = -1;
+  int term_signal = 0;  // the signal that ended the tool, 0 when it exited
   std::string out;  // standard output
   std::string err;  // standard error: the tool writes there only when it is a terminal
   long max_rss_kib = 0;  // peak resident set size of the tool (ru_maxrss)

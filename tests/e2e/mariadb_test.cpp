@@ -1,7 +1,8 @@
 // The built executable against the private MariaDB server of the test run: the login, the
 // text forms of its values, and placeholder values that must stay inside their literals
 // although MariaDB reads a backslash in a literal as an escape unless the session's
-// sql_mode has NO_BACKSLASH_ESCAPES.
+// sql_mode has NO_BACKSLASH_ESCAPES, and although in the client character sets gbk, sjis
+// and big5 a backslash may be the second byte of a character.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <tuple>
 
 #include "harness.h"
+#include "literal_probes.h"
 
 namespace {
 
@@ -295,6 +297,8 @@ const std::vector<std::string> kStoredNames = {
     "\\\\' OR 1=1 -- ",
     "' OR '1'='1",
     "x'; DROP TABLE terminal; -- ",
+    "C:\\temp\\neu",
+    "\\",
 };
 
 // $parm01 in two places; the capital form is not a placeholder and stays as written.
@@ -345,6 +349,8 @@ const PlaceholderCase kPlaceholderCases[] = {
     {"TwoBackslashesAreNotOne", "a\\\\b", false},
     {"BackslashNIsNoLineFeed", "a\\nb", false},
     {"TrailingBackslash", "abc\\", true},
+    {"LoneBackslash", "\\", true},
+    {"WindowsPath", "C:\\temp\\neu", true},
     {"BackslashQuote", "\\' OR 1=1 -- ", true},
     {"TwoBackslashesQuote", "\\\\' OR 1=1 -- ", true},
     {"BackslashQuoteHashComment", "\\' OR 1=1 #", false},
@@ -403,6 +409,77 @@ TEST_P(MariaListValuesTest, ValuesWithBackslashAndQuoteFindExactlyTheirRows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(MariaE2e, MariaListValuesTest, ::testing::ValuesIn(kModes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- Character sets ---
+
+class MariaProbeDatabase : public ProbeDatabase {
+ public:
+  MariaProbeDatabase(ToolTree& tree, const MariaServer& server, const LiteralSetting& setting)
+      : db_(tree, server, setting.dsn_extra), set_name_(setting.set_name) {}
+  const std::string& db_system() const override { return db_system_; }
+  void Exec(const std::string& sql) const override { db_.Exec(sql); }
+  std::string Query(const std::string& sql) const override { return db_.Query(sql); }
+  std::string TextOf(const std::string& bytes) const override {
+    return "CONVERT(" + HexLiteral(bytes) + " USING " + set_name_ + ")";
+  }
+  std::string BytesOf(const std::string& bytes) const override { return HexLiteral(bytes); }
+  const char* TextType() const override { return "VARCHAR(100)"; }
+  const char* BytesType() const override { return "VARBINARY(100)"; }
+
+ private:
+  MariaDb db_;
+  std::string set_name_;
+  std::string db_system_ = "MARIA";
+};
+
+// Each multi-byte set with a character whose second byte is a backslash, and its first
+// byte alone, which before a quote is no character.
+const LiteralSetting kMariaSettings[] = {
+    {"Utf8mb4", {}, "utf8mb4", "\xC3\x84", "", true},
+    {"NoBackslashEscapes",
+     {"InitStmt=SET SESSION sql_mode='NO_BACKSLASH_ESCAPES'"},
+     "utf8mb4",
+     "\xC3\x84",
+     "",
+     false},
+    {"Gbk", {"CHARSET=gbk"}, "gbk", "\xBF\x5C", "\xBF", true},
+    {"Sjis", {"CHARSET=sjis"}, "sjis", "\x95\x5C", "\x95", true},
+    {"Big5", {"CHARSET=big5"}, "big5", "\xA4\x5C", "\xA4", true},
+    {"GbkNoBackslashEscapes",
+     {"CHARSET=gbk", "InitStmt=SET SESSION sql_mode='NO_BACKSLASH_ESCAPES'"},
+     "gbk",
+     "\xBF\x5C",
+     "\xBF",
+     false},
+};
+
+class MariaLiteralTest : public WithMaria<::testing::TestWithParam<LiteralSetting>> {};
+
+// The tests below rely on the data source giving the tool's session this character set.
+TEST_P(MariaLiteralTest, DataSourceSetsTheCharacterSet) {
+  const LiteralSetting& setting = GetParam();
+  ToolTree tree;
+  MariaDb db(tree, *server_, setting.dsn_extra);
+  tree.WriteStatements("MARIA", "[SATZ]\nSQL001=SELECT @@SESSION.character_set_client\n");
+  RunResult r = tree.Run({"SATZ", "T1", "out.dta", "1"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(ReadFile(tree.work() / "out.dta"), "\"" + setting.set_name + "\"\r\n");
+}
+
+TEST_P(MariaLiteralTest, TerminalNameStaysInsideItsLiteral) {
+  ToolTree tree;
+  MariaProbeDatabase db(tree, *server_, GetParam());
+  CheckTerminalNameProbes(tree, db, GetParam());
+}
+
+TEST_P(MariaLiteralTest, ListValueStaysInsideItsLiteral) {
+  ToolTree tree;
+  MariaProbeDatabase db(tree, *server_, GetParam());
+  CheckListValueProbes(tree, db, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(MariaE2e, MariaLiteralTest, ::testing::ValuesIn(kMariaSettings),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The fault handler: a fault inside a driver call ends the process with exit code 4 and
-// the database error block; the same fault anywhere else keeps its default action. Each
-// case runs in a child process of its own, with the handler installed as the tool does.
+// the database error block; the same fault anywhere else, and the same signal sent by a
+// process, keep their default action. Each case runs in a child process of its own, with
+// the handler installed as the tool does.
 
 #include "query/driver_fault.h"
 
@@ -8,6 +9,7 @@
 #include <signal.h>
 #include <sys/mman.h>
 
+#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -32,11 +34,50 @@ std::string Report(const std::string& operation, const std::string& statement,
          "Der ODBC-Treiber ist mit Signal " + signal + " abgebrochen\n\n";
 }
 
-// A read of a page that may not be read: a fault of the processor, not a raised signal.
+// Faults of the processor, not raised signals: a read of a page that may not be read, a
+// write to a page that may only be read (SIGSEGV), a read beyond the end of a mapped file
+// (SIGBUS), an integer division by zero (SIGFPE), an undefined instruction (SIGILL).
 void ReadForbiddenPage() {
   void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   volatile const char* forbidden = static_cast<const char*>(page);
   static_cast<void>(*forbidden);
+}
+
+void WriteReadOnlyPage() {
+  void* page = mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  *static_cast<volatile char*>(page) = 1;
+}
+
+void ReadBeyondMappedFile() {
+  FILE* empty = tmpfile();
+  void* page = mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE, fileno(empty), 0);
+  static_cast<void>(*static_cast<volatile const char*>(page));
+}
+
+// Both operands are read at run time: a constant 1 / x would be turned into a comparison.
+volatile int dividend = 1;
+volatile int divisor = 0;
+// The sanitizer build would report the division instead of letting it fault.
+__attribute__((no_sanitize("undefined"))) void DivideByZero() {
+  volatile int quotient = dividend / divisor;
+  static_cast<void>(quotient);
+}
+
+void UndefinedInstruction() { __builtin_trap(); }
+
+// The signal as a process sends it, with the code that kill(2) gives it (SI_USER).
+void SentBySelf(int signal_number) { kill(getpid(), signal_number); }
+
+// The signal sent by another process, the child's own child, while the child waits inside
+// a driver call.
+void SentByAnotherProcess(int signal_number) {
+  DriverCall call("FindNext");
+  const pid_t target = getpid();
+  if (fork() == 0) {
+    kill(target, signal_number);
+    _exit(0);
+  }
+  for (;;) pause();
 }
 
 // Uses up the stack; `deeper` is always true, which the compiler cannot know.
@@ -74,26 +115,26 @@ INSTANTIATE_TEST_SUITE_P(
                   [] {
                     SetDriverFaultStatement(kSelect);
                     DriverCall call("FindNext");
-                    raise(SIGSEGV);
+                    WriteReadOnlyPage();
                   },
                   {4, 0, Report("FindNext", kSelect, "SIGSEGV")}},
         FaultCase{"BusInsideACall",
                   [] {
                     SetDriverFaultStatement(kSelect);
                     DriverCall call("Open");
-                    raise(SIGBUS);
+                    ReadBeyondMappedFile();
                   },
                   {4, 0, Report("Open", kSelect, "SIGBUS")}},
         FaultCase{"FpeInsideACall",
                   [] {
                     DriverCall call("Prepare");
-                    raise(SIGFPE);
+                    DivideByZero();
                   },
                   {4, 0, Report("Prepare", "", "SIGFPE")}},
         FaultCase{"IllInsideACall",
                   [] {
                     DriverCall call("Field");
-                    raise(SIGILL);
+                    UndefinedInstruction();
                   },
                   {4, 0, Report("Field", "", "SIGILL")}},
         FaultCase{"ForbiddenReadInsideACall",
@@ -113,14 +154,14 @@ INSTANTIATE_TEST_SUITE_P(
                   [] {
                     DriverCall outer("FindNext");
                     DriverCall inner("Field");
-                    raise(SIGSEGV);
+                    ReadForbiddenPage();
                   },
                   {4, 0, Report("Field", "", "SIGSEGV")}},
         FaultCase{"EndedInnerCallGivesBackTheOuter",
                   [] {
                     DriverCall outer("Open");
                     { DriverCall inner("Field"); }
-                    raise(SIGSEGV);
+                    ReadForbiddenPage();
                   },
                   {4, 0, Report("Open", "", "SIGSEGV")}},
         // The statement text is the query's, every line followed by CR LF.
@@ -130,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
                     dm1.Qry1.AddSql(" SELECT a");
                     dm1.Qry1.AddSql("FROM t ");
                     DriverCall call("FindNext");
-                    raise(SIGSEGV);
+                    ReadForbiddenPage();
                   },
                   {4, 0, Report("FindNext", " SELECT a\r\nFROM t \r\n", "SIGSEGV")}},
         FaultCase{"ClearedQueryHasNoStatement",
@@ -139,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
                     dm1.Qry1.AddSql(" SELECT a ");
                     dm1.Qry1.ClearSql();
                     DriverCall call("Close");
-                    raise(SIGSEGV);
+                    ReadForbiddenPage();
                   },
                   {4, 0, Report("Close", "", "SIGSEGV")}},
         // What the console printed before stands before the report.
@@ -148,10 +189,38 @@ INSTANTIATE_TEST_SUITE_P(
                     StdoutConsole console;
                     console.Write("Str ReadNext Schleife\n");
                     DriverCall call("FindNext");
-                    raise(SIGSEGV);
+                    ReadForbiddenPage();
                   },
                   {4, 0, "Str ReadNext Schleife\n" + Report("FindNext", "", "SIGSEGV")}},
+        // A signal that a process sends is no fault of the driver's, inside a call or not:
+        // it ends the process as it would without the handler.
+        FaultCase{"RaisedInsideACall",
+                  [] {
+                    DriverCall call("FindNext");
+                    raise(SIGSEGV);
+                  },
+                  {-1, SIGSEGV, ""}},
+        FaultCase{"KilledInsideACall",
+                  [] {
+                    DriverCall call("FindNext");
+                    SentBySelf(SIGBUS);
+                  },
+                  {-1, SIGBUS, ""}},
+        FaultCase{"QueuedInsideACall",
+                  [] {
+                    DriverCall call("Open");
+                    sigqueue(getpid(), SIGILL, sigval{});
+                  },
+                  {-1, SIGILL, ""}},
+        FaultCase{"SegvSentByAnotherProcessInsideACall",
+                  [] { SentByAnotherProcess(SIGSEGV); },
+                  {-1, SIGSEGV, ""}},
+        FaultCase{"FpeSentByAnotherProcessInsideACall",
+                  [] { SentByAnotherProcess(SIGFPE); },
+                  {-1, SIGFPE, ""}},
         FaultCase{"SegvOutsideACall", [] { raise(SIGSEGV); }, {-1, SIGSEGV, ""}},
+        FaultCase{
+            "WriteToReadOnlyPageOutsideACall", [] { WriteReadOnlyPage(); }, {-1, SIGSEGV, ""}},
         FaultCase{"FpeOutsideACall", [] { raise(SIGFPE); }, {-1, SIGFPE, ""}},
         FaultCase{"ForbiddenReadOutsideACall", [] { ReadForbiddenPage(); }, {-1, SIGSEGV, ""}},
         FaultCase{"SegvAfterTheCallEnded",
