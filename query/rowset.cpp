@@ -16,10 +16,6 @@ constexpr size_t kMaximumWidth = 64 * 1024;
 
 size_t Terminator(const ColumnForm& form) { return form.c_type == SQL_C_CHAR ? 1 : 0; }
 
-bool IsBytes(const ColumnForm& form) {
-  return form.c_type == SQL_C_CHAR || form.c_type == SQL_C_BINARY;
-}
-
 // A value that cannot be had whole: never written cut.
 [[noreturn]] void ThrowNotWhole(size_t column, const char* operation) {
   throw EDatabaseError("Spalte " + std::to_string(column + 1) + ": Wert nicht vollstaendig lesbar",
@@ -204,13 +200,4 @@ void Rowset::Reserve(Column& column, size_t filled, size_t size) {
   std::copy_n(column.whole.get(), filled, larger.get());
   column.whole = std::move(larger);
   column.whole_capacity = grown;
-}
-
-Cell Rowset::Value(size_t row, size_t column) const {
-  const Column& c = columns_[column];
-  if (c.read_whole) return {c.whole_null, c.whole.get(), c.whole_length};
-  const SQLLEN indicator = c.indicators[row];
-  if (indicator == SQL_NULL_DATA) return {};
-  return {false, c.buffer.get() + row * c.width,
-          IsBytes(c.form) ? static_cast<size_t>(indicator) : c.width};
 }

@@ -40,7 +40,18 @@ class Rowset {
   // Fetches the next rowset: the number of its rows, 0 at the end of the result. Throws
   // EDatabaseError with `operation`.
   size_t Fetch(const char* operation);
-  Cell Value(size_t row, size_t column) const;
+  Cell Value(size_t row, size_t column) const {
+    const Column& c = columns_[column];
+    if (c.read_whole) return {c.whole_null, c.whole.get(), c.whole_length};
+    const SQLLEN indicator = c.indicators[row];
+    if (indicator == SQL_NULL_DATA) return {};
+    return {false, c.buffer.get() + row * c.width,
+            IsBytes(c.form) ? static_cast<size_t>(indicator) : c.width};
+  }
+  // Values that come as the driver's bytes rather than typed.
+  static bool IsBytes(const ColumnForm& form) {
+    return form.c_type == SQL_C_CHAR || form.c_type == SQL_C_BINARY;
+  }
 
  private:
   struct Column {
