@@ -243,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [] {
                     EndQuietlyOnDriverFailure(8);
                     DriverCall call("Close");
-                    raise(SIGSEGV);
+                    WriteReadOnlyPage();
                   },
                   {8, 0, ""}}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
