@@ -175,16 +175,19 @@ if [ -z "$EXE" ]; then
   log "== building the tool (Release) in $BUILD_DIR"
   mkdir -p "$BUILD_DIR"
   if ! { cmake -S "$REPO_DIR" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF &&
-         cmake --build "$BUILD_DIR" -j"$(nproc)" --target quarnelstrobex fetch_alone; } >"$BUILD_DIR/bench-build.log" 2>&1; then
+         cmake --build "$BUILD_DIR" -j"$(nproc)" --target quarnelstrobex fetch_alone odbc_floor; } >"$BUILD_DIR/bench-build.log" 2>&1; then
     tail -n 40 "$BUILD_DIR/bench-build.log" >&2
     die "build failed (log: $BUILD_DIR/bench-build.log)"
   fi
   EXE="$BUILD_DIR/QUARNELSTROBEX.EXE"
 fi
 [ -x "$EXE" ] || die "executable not found: $EXE"
-# The fetch alone lies beside the tool; with --exe FILE it is measured when it is there.
+# The fetch alone and the floor lie beside the tool; with --exe FILE they are measured when
+# they are there.
 FETCH=$(dirname "$EXE")/fetch_alone
 [ -x "$FETCH" ] || { log "   no fetch_alone beside $EXE: the fetch-alone rows stay empty"; FETCH=""; }
+FLOOR=$(dirname "$EXE")/odbc_floor
+[ -x "$FLOOR" ] || { log "   no odbc_floor beside $EXE: the floor rows stay empty"; FLOOR=""; }
 EXE=$(cd "$(dirname "$EXE")" && pwd)/$(basename "$EXE")
 
 # ---------------------------------------------------------------- work directory, cleanup
@@ -407,13 +410,16 @@ measure() {
   [ -n "$M_RSS" ] || M_RSS=0
 }
 
-PROGS=(tool_sqlite fetch_sqlite sqlite3 isql_sqlite tool_pg fetch_pg psql isql_pg)
+PROGS=(tool_sqlite fetch_sqlite floor_sqlite sqlite3 isql_sqlite tool_pg fetch_pg floor_pg psql isql_pg)
 SCALE_PROGS=()
 for db in "${SCALE_DBS[@]}"; do SCALE_PROGS+=("tool_$db" "tool64_$db" "fetch_$db"); done
 
 prog_db() { case "$1" in *pg|psql) echo pg ;; *) echo sqlite ;; esac; }
 # The fastest pipeline of a database, the one the goals compare with.
 fast_pipe() { [ "$1" = pg ] && echo psql || echo sqlite3; }
+# The floor's rows per fetch: the faster one for each driver. With SQLite's columns bound at
+# their described width (64 KiB for TEXT), rowsets of 20 rows are slower than single rows.
+floor_rowset() { [ "$1" = pg ] && echo 20 || echo 1; }
 
 # run_prog PROG N [EXTRA-TOOL-ARG] : one run of a program on the table of N rows, output in its case dir.
 run_prog() {
@@ -425,6 +431,10 @@ run_prog() {
     fetch_*)
       if [ -z "$FETCH" ]; then M_RC=0 M_WALL=nan M_CPU=nan M_RSS=0; return; fi
       measure "$dir" "$prog" "$FETCH" "bench_${db}_$n" "$DB_USER" "$DB_PASS" "$QUERY" ;;
+    floor_*)
+      if [ -z "$FLOOR" ]; then M_RC=0 M_WALL=nan M_CPU=nan M_RSS=0; return; fi
+      measure "$dir" "$prog" "$FLOOR" --rowset "$(floor_rowset "$db")" "bench_${db}_$n" \
+        "$DB_USER" "$DB_PASS" "$QUERY" ;;
     tool64_*)
       measure "$dir" "$prog" env QUARNELSTROBEX_SORT_MEMORY="$SCALE_MEMORY" TMPDIR="$WORK/spill" \
         "$BIN" EXPORT TERM01 out.dta 1 ;;
@@ -609,6 +619,7 @@ prog_label() {
     tool_*) echo "QUARNELSTROBEX.EXE" ;;
     tool64_*) echo "QUARNELSTROBEX.EXE, QUARNELSTROBEX_SORT_MEMORY=$SCALE_MEMORY" ;;
     fetch_*) echo "fetch alone (bench/fetch_alone: the tool's query layer, every field's text, nothing kept)" ;;
+    floor_*) echo "floor (bench/odbc_floor: plain ODBC, every column bound as SQL_C_CHAR, rowsets of $(floor_rowset "$(prog_db "$1")"), a quoted line per row, not kept)" ;;
     sqlite3) echo 'sqlite3 -quote \| sort -f \| sed' ;;
     psql) echo 'psql \copy … (FORMAT csv, FORCE_QUOTE *) \| sort -f \| sed' ;;
     isql_*) echo 'isql -b -d, -q \| sort -f \| sed' ;;
@@ -667,19 +678,21 @@ report() {
 
   if [ "${#SIZES[@]}" -gt 0 ]; then
     echo
-    echo "The tool against the fetch alone and the fastest pipeline (medians of the same run):"
+    echo "The tool against the floor, the fetch alone and the fastest pipeline (medians of the same run):"
     echo
-    echo "| rows | database | tool s | fetch alone s | tool / fetch alone | fastest pipeline s | pipeline / tool | tool peak RSS MiB | RSS / output |"
-    echo "|---:|---|---:|---:|---:|---:|---:|---:|---:|"
-    local fmed pmed
+    echo "| rows | database | tool s | fetch alone s | floor s | fetch alone / floor | tool / floor | tool / fetch alone | fastest pipeline s | pipeline / tool | tool peak RSS MiB | RSS / output |"
+    echo "|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
+    local fmed lmed pmed
     for n in "${SIZES[@]}"; do
       for db in sqlite pg; do
         read -r tmed _ _ rss _ <<<"$(stat_of "$n" "tool_$db")"
         read -r fmed _ <<<"$(stat_of "$n" "fetch_$db")"
+        read -r lmed _ <<<"$(stat_of "$n" "floor_$db")"
         read -r pmed _ <<<"$(stat_of "$n" "$(fast_pipe "$db")")"
         size=$(awk -F'\t' -v n="$n" -v d="$db" '$1 == n && $2 == d { print $9 }' "$CHECKS" | head -n 1)
-        printf '| %s | %s | %s | %s | %s | %s | %s | %s | %s |\n' "$n" "$(db_label "$db")" \
-          "$(fmt3 "$tmed")" "$(fmt3 "$fmed")" "$(ratio "$tmed" "$fmed")" "$(fmt3 "$pmed")" \
+        printf '| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n' "$n" "$(db_label "$db")" \
+          "$(fmt3 "$tmed")" "$(fmt3 "$fmed")" "$(fmt3 "$lmed")" "$(ratio "$fmed" "$lmed")" \
+          "$(ratio "$tmed" "$lmed")" "$(ratio "$tmed" "$fmed")" "$(fmt3 "$pmed")" \
           "$(ratio "$pmed" "$tmed")" "$(awk -v x="$rss" 'BEGIN { printf "%.1f", x / 1024 }')" \
           "$(awk -v r="$rss" -v s="${size:-0}" 'BEGIN { if (s > 0) printf "%.2f", r * 1024 / s; else print "–" }')"
       done

@@ -1,24 +1,26 @@
 #pragma once
 // The query: statement text in lines, prepare, open, and forward reading of the result
-// one row at a time. Every value of the current row is fetched typed and given as text
-// in the form that ValueText defines.
+// one row at a time. The rows come from the driver in rowsets (rowset.h); every value of
+// the current row is given as text in the form that its column's kind and the value's own
+// class call for (column_form.h, driver_text.h, value_text.h).
 // A request whose driver call runs out of its bound (call_watch.h) throws ETimeout, also
 // when the driver returned after it.
 
 #include <sql.h>
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "query/call_watch.h"
+#include "query/column_form.h"
 #include "query/database.h"
 #include "query/database_error.h"
-#include "query/calendar_text.h"
+#include "query/driver_traits.h"
 #include "query/odbc_handle.h"
+#include "query/rowset.h"
 #include "query/value_text.h"
 
 // One column of the current row.
@@ -29,32 +31,12 @@ class Field {
 
  private:
   friend class Query;
-  enum class Kind {
-    kText,
-    kBinary,
-    kInteger,
-    kUnsigned,
-    kDouble,
-    kBit,
-    kDate,
-    kTime,
-    kTimestamp
-  };
 
-  Kind kind_ = Kind::kText;
-  size_t first_piece_ = 0;
+  ColumnForm form_;
   const ValueText* value_text_ = nullptr;
-  bool null_ = true;
-  // The value is written as the driver's text in bytes_: it has no typed form.
-  bool verbatim_ = false;
-  int64_t integer_ = 0;
-  uint64_t unsigned_ = 0;
-  double double_ = 0;
-  CalendarValue calendar_;
-  // Character and binary values; grown, never cleared, so that rows reuse it.
-  std::unique_ptr<char[]> bytes_;
-  size_t capacity_ = 0;
-  size_t length_ = 0;
+  Cell cell_;
+  // The text, once asked for: the driver's bytes or text_.
+  mutable std::string_view text_view_;
   mutable std::string text_;
   mutable bool formatted_ = false;
 };
@@ -88,11 +70,10 @@ class Query {
   std::string SqlText() const;
 
  private:
-  void DescribeColumns();
+  std::vector<ColumnForm> DescribeColumns() const;
+  // Rows per fetch, as the connection's "ROWSET SIZE=" entry sets it.
+  SQLULEN RowsetRows() const;
   bool FetchRow(const char* operation);
-  void ReadField(SQLUSMALLINT column, Field& field);
-  void ReadCalendar(SQLUSMALLINT column, CalendarKind kind, Field& field);
-  void ReadBytes(SQLUSMALLINT column, SQLSMALLINT c_type, Field& field);
   [[noreturn]] void ThrowClosed(const char* operation) const;
 
   Database& database_;
@@ -105,5 +86,9 @@ class Query {
   // Destroyed before the statement, which a call that runs out of time is cancelled on.
   CancelTarget cancel_target_;
   std::optional<EDatabaseError> prepare_error_;
+  std::optional<DriverTraits> traits_;
+  Rowset rowset_;
+  size_t rowset_rows_ = 0;
+  size_t row_ = 0;
   std::vector<Field> fields_;
 };

@@ -2,6 +2,7 @@
 
 #include <langinfo.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <ctime>
@@ -185,6 +186,53 @@ void ValueText::AppendDouble(double value, std::string& out) const {
       out.push_back(*p);
     }
   }
+}
+
+void ValueText::AppendSingle(float value, std::string& out) const {
+  char buffer[64];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  double shortest = value;
+  std::from_chars(buffer, end, shortest);
+  AppendDouble(shortest, out);
+}
+
+// Up to 15 significant digits every decimal survives the way through a double and back
+// (DBL_DIG), so its general form is its own digits without the zeros that carry no value.
+bool ValueText::AppendDecimalText(std::string_view text, std::string& out) const {
+  const auto digits_from = [&text](size_t at) {
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+    return at;
+  };
+  const bool negative = !text.empty() && text.front() == '-';
+  const size_t integer_begin = negative ? 1 : 0;
+  const size_t integer_end = digits_from(integer_begin);
+  if (integer_end == integer_begin) return false;
+  size_t fraction_begin = integer_end;
+  size_t fraction_end = integer_end;
+  if (integer_end < text.size() && text[integer_end] == '.') {
+    fraction_begin = integer_end + 1;
+    fraction_end = digits_from(fraction_begin);
+  }
+  if (fraction_end != text.size()) return false;
+  std::string_view integer = text.substr(integer_begin, integer_end - integer_begin);
+  integer.remove_prefix(std::min(integer.find_first_not_of('0'), integer.size()));
+  std::string_view fraction = text.substr(fraction_begin, fraction_end - fraction_begin);
+  fraction = fraction.substr(0, fraction.find_last_not_of('0') + 1);
+  if (integer.empty()) {
+    // Below one, the general form has no exponent from 0.0001 on.
+    const size_t zeros = std::min(fraction.find_first_not_of('0'), fraction.size());
+    if (zeros > 3 || fraction.size() - zeros > 15) return false;
+  } else if (integer.size() + fraction.size() > 15) {
+    return false;
+  }
+  if (negative) out.push_back('-');
+  if (integer.empty()) {
+    out.push_back('0');
+  } else {
+    out.append(integer);
+  }
+  if (!fraction.empty()) out.append(decimal_point_).append(fraction);
+  return true;
 }
 
 void ValueText::AppendBoolean(bool value, std::string& out) const {

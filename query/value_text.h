@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class ValueText {
@@ -21,6 +22,13 @@ class ValueText {
   void AppendInteger(int64_t value, std::string& out) const;
   void AppendUnsigned(uint64_t value, std::string& out) const;
   void AppendDouble(double value, std::string& out) const;
+  // The shortest decimal that reads back as the same single-precision value, in the form of
+  // AppendDouble: 0.1f gives "0,1", not the "0,100000001490116" of its widened double.
+  void AppendSingle(float value, std::string& out) const;
+  // A decimal text such as "25884.90" in the form AppendDouble gives its value, straight
+  // from its digits: false, with `out` unchanged, unless it has an integer part, at most 15
+  // significant digits and a value written without exponent.
+  bool AppendDecimalText(std::string_view text, std::string& out) const;
   void AppendBoolean(bool value, std::string& out) const;
   void AppendDate(int year, int month, int day, std::string& out) const;
   void AppendTime(int hour, int minute, int second, std::string& out) const;

@@ -256,7 +256,12 @@ std::string PgServer::Query(const std::string& sql) const {
 }
 
 const char* EngineName(EngineDb::Engine engine) {
-  return engine == EngineDb::kSqlite ? "Sqlite" : "Postgres";
+  switch (engine) {
+    case EngineDb::kSqlite: return "Sqlite";
+    case EngineDb::kPostgres: return "Postgres";
+    case EngineDb::kMariaDb: return "MariaDb";
+  }
+  return "";
 }
 
 EngineDb::EngineDb(ToolTree& tree, Engine engine, const std::vector<std::string>& dsn_extra)
@@ -270,6 +275,24 @@ EngineDb::EngineDb(ToolTree& tree, Engine engine, const std::vector<std::string>
     tree_.AddDataSource("DB", lines);
     Exec("SELECT 1;");  // creates the database file
     tree_.WriteLogin(db_system_, "DB", "leser", "geheim");
+    return;
+  }
+  if (engine_ == kMariaDb) {
+    db_system_ = "MARIA";
+    std::optional<MariaServer> server = FindMariaServer();
+    if (!server) throw std::runtime_error("the MariaDB server of the test run is not there");
+    static int instances = 0;
+    const std::string database =
+        "quarnel_e" + std::to_string(getpid()) + "_" + std::to_string(++instances);
+    // Exact comparisons: letter case and trailing blanks count.
+    if (server->Exec("CREATE DATABASE " + database +
+                     " CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin;") != 0) {
+      throw std::runtime_error("cannot create database " + database);
+    }
+    maria_ = std::make_unique<MariaServer>(*server);
+    maria_->database = database;
+    maria_->AddDataSource(tree_, "DB", dsn_extra);
+    tree_.WriteLogin(db_system_, "DB", maria_->user, maria_->password);
     return;
   }
   db_system_ = "PGSQL";
@@ -287,12 +310,19 @@ EngineDb::EngineDb(ToolTree& tree, Engine engine, const std::vector<std::string>
 }
 
 EngineDb::~EngineDb() {
+  if (maria_) maria_->Exec("DROP DATABASE " + maria_->database + ";");
   if (server_ && !schema_.empty()) {
     server_->Exec("SET client_min_messages TO warning; DROP SCHEMA " + schema_ + " CASCADE;");
   }
 }
 
 void EngineDb::Exec(const std::string& sql) const {
+  if (engine_ == kMariaDb) {
+    if (maria_->Exec(sql) != 0) {
+      throw std::runtime_error("mariadb failed on: " + sql.substr(0, 200));
+    }
+    return;
+  }
   if (engine_ == kSqlite) {
     if (Shell("sqlite3 -bail '" + sqlite_file_.string() + "' >/dev/null", sql) != 0) {
       throw std::runtime_error("sqlite3 failed on: " + sql.substr(0, 200));
@@ -305,6 +335,7 @@ void EngineDb::Exec(const std::string& sql) const {
 }
 
 std::string EngineDb::Query(const std::string& sql) const {
+  if (engine_ == kMariaDb) return maria_->Query(sql);
   if (engine_ == kSqlite) {
     fs::path script = tree_.root() / "query.sql";
     ::WriteFile(script, sql);

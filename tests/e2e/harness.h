@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -100,13 +101,15 @@ std::optional<PgServer> FindPgServer();
 // The server whose facts pg_server.sh wrote to `env_file`, when it did.
 std::optional<PgServer> ReadPgServer(const std::string& env_file);
 
-// An empty database of either engine, reached through the data source "DB" of `tree`, with
-// the login in the converted settings file. On PostgreSQL every instance has a schema of its
-// own (on the search path of the data source and of Exec/Query), so tests that run at the
-// same time never see each other's tables.
+struct MariaServer;
+
+// An empty database of one of the engines, reached through the data source "DB" of `tree`,
+// with the login in the converted settings file. On PostgreSQL every instance has a schema of
+// its own (on the search path of the data source and of Exec/Query), on MariaDB a database of
+// its own, so tests that run at the same time never see each other's tables.
 class EngineDb {
  public:
-  enum Engine { kSqlite, kPostgres };
+  enum Engine { kSqlite, kPostgres, kMariaDb };
   EngineDb(ToolTree& tree, Engine engine, const std::vector<std::string>& dsn_extra = {});
   ~EngineDb();
   EngineDb(const EngineDb&) = delete;
@@ -117,7 +120,7 @@ class EngineDb {
   void WriteStatements(const std::string& content) { tree_.WriteStatements(db_system_, content); }
   // Runs `sql` on the database; throws when it fails.
   void Exec(const std::string& sql) const;
-  // The rows of `sql`, one a line, columns separated by '|'.
+  // The rows of `sql`, one a line, columns separated by '|' (by tabs on MariaDB).
   std::string Query(const std::string& sql) const;
 
  private:
@@ -127,6 +130,7 @@ class EngineDb {
   fs::path sqlite_file_;
   std::optional<PgServer> server_;
   std::string schema_;
+  std::unique_ptr<MariaServer> maria_;
 };
 const char* EngineName(EngineDb::Engine engine);
 

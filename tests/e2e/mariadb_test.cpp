@@ -162,6 +162,22 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"DoubleFifteenDigits", "DOUBLE", "1e0 / 3", "0,333333333333333"},
         ValueCase{"DoubleNoBinaryNoise", "DOUBLE", "0.1e0 + 0.2e0", "0,3"},
         ValueCase{"DoubleNegative", "DOUBLE", "-1.5e0", "-1,5"},
+        // FLOAT is single precision: the shortest digits of its own value, although the
+        // driver's own text of it has six digits only (16777200).
+        ValueCase{"FloatOneTenth", "FLOAT", "0.1", "0,1"},
+        ValueCase{"FloatOnePointOne", "FLOAT", "1.1", "1,1"},
+        ValueCase{"FloatThird", "FLOAT", "1e0 / 3", "0,33333334"},
+        ValueCase{"FloatLargestExactInteger", "FLOAT", "16777216", "16777216"},
+        ValueCase{"FloatTenDigits", "FLOAT", "1e10", "10000000000"},
+        ValueCase{"FloatLarge", "FLOAT", "3.40282e38", "3,40282e+38"},
+        ValueCase{"FloatNegative", "FLOAT", "-2.5", "-2,5"},
+        ValueCase{"FloatCLocale", "FLOAT", "0.1", "0.1", {{"LC_ALL", "C"}}},
+        ValueCase{"FloatOfDoublePrecision", "FLOAT(30)", "16777217", "16777217"},
+        ValueCase{"DoubleOneTenth", "DOUBLE", "0.1e0", "0,1"},
+        ValueCase{"DoubleBeyondSingle", "DOUBLE", "16777217", "16777217"},
+        ValueCase{"DoubleSeventeenDigits", "DOUBLE", "123456789012345678e0",
+                  "1,23456789012346e+17"},
+        ValueCase{"DoubleWidenedSingle", "DOUBLE", "CAST(0.1 AS FLOAT)", "0,100000001490116"},
         ValueCase{"Date", "DATE", "'2004-08-23'", "23.08.2004"},
         ValueCase{"DatetimeMidnight", "DATETIME", "'2004-08-23 00:00:00'", "23.08.2004"},
         ValueCase{"Datetime", "DATETIME", "'2004-08-23 12:34:56'", "23.08.2004 12:34:56"},
@@ -200,6 +216,10 @@ INSTANTIATE_TEST_SUITE_P(
         // BOOLEAN is a TINYINT(1): the driver reports a number, not a logical value.
         ValueCase{"BooleanTrue", "BOOLEAN", "TRUE", "1"},
         ValueCase{"BooleanFalse", "BOOLEAN", "FALSE", "0"},
+        // BIT(1) is a logical value.
+        ValueCase{"BitOne", "BIT(1)", "b'1'", "Wahr"},
+        ValueCase{"BitZero", "BIT(1)", "b'0'", "Falsch"},
+        ValueCase{"BitNull", "BIT(1)", "NULL", ""},
         ValueCase{"VarcharUmlauts", "VARCHAR(40)", "'" + kUmlauts + "'", kUmlauts},
         // Stored in another character set, the text still arrives in UTF-8.
         ValueCase{"Latin1VarcharUmlauts", "VARCHAR(40) CHARACTER SET latin1",

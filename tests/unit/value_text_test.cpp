@@ -6,7 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -89,6 +94,115 @@ TEST_F(GermanValueTextTest, DoublesWithFifteenSignificantDigitsAndDecimalComma) 
   for (const DoubleCase& c : cases) EXPECT_EQ(DoubleText(text, c.value), c.expected);
 }
 
+// Single precision keeps the digits of its own value, not those of its widened double.
+TEST_F(GermanValueTextTest, SinglesWithTheShortestDigitsOfTheirOwnValue) {
+  ValueText text;
+  const std::vector<std::pair<float, std::string>> cases = {
+      {0.1f, "0,1"},
+      {1.1f, "1,1"},
+      {2.5f, "2,5"},
+      {-0.1f, "-0,1"},
+      {16777216.0f, "16777216"},
+      {1e10f, "10000000000"},
+      {1e15f, "1e+15"},
+      {3.4028235e38f, "3,4028235e+38"},
+      {1.17549435e-38f, "1,1754944e-38"},
+      {1e-5f, "1e-05"},
+      {0.0f, "0"},
+      {-0.0f, "-0"},
+      {std::numeric_limits<float>::infinity(), "inf"},
+      {-std::numeric_limits<float>::infinity(), "-inf"},
+      {std::numeric_limits<float>::quiet_NaN(), "nan"},
+  };
+  for (const auto& [value, expected] : cases) {
+    std::string out;
+    text.AppendSingle(value, out);
+    EXPECT_EQ(out, expected) << value;
+  }
+}
+
+// Every single-precision value reads back from its text as itself.
+TEST(SingleText, ReadsBackAsTheSameSingle) {
+  ScopedLocale locale("C");
+  ValueText text;
+  std::mt19937 random(20);
+  for (int i = 0; i < 200000; ++i) {
+    const uint32_t bits = static_cast<uint32_t>(random());
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    if (!std::isfinite(value)) continue;
+    std::string out;
+    text.AppendSingle(value, out);
+    float back = 0;
+    const auto [end, error] = std::from_chars(out.data(), out.data() + out.size(), back);
+    ASSERT_TRUE(error == std::errc() && end == out.data() + out.size()) << out;
+    ASSERT_EQ(back, value) << out;
+  }
+}
+
+// A decimal text taken straight from its digits gives exactly what its value as a double
+// gives, and it is taken so whenever it has at most 15 significant digits and no exponent.
+TEST_F(GermanValueTextTest, DecimalTextsAsTheirDoubleWouldBe) {
+  ValueText text;
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"25884.90", "25884,9"},
+      {"1234567.00", "1234567"},
+      {"-0.50", "-0,5"},
+      {"0.00", "0"},
+      {"-0.00", "-0"},
+      {"007.50", "7,5"},
+      {"999999999999999", "999999999999999"},
+      {"0.0001", "0,0001"},
+      {"0.000123456789012345", "0,000123456789012345"},
+      {"12345678901234.5", "12345678901234,5"},
+      {"0", "0"},
+  };
+  for (const auto& [decimal, expected] : cases) {
+    std::string out;
+    EXPECT_TRUE(text.AppendDecimalText(decimal, out)) << decimal;
+    EXPECT_EQ(out, expected) << decimal;
+  }
+  // Beyond 15 digits, below 0.0001, with exponent, or no plain decimal: not taken.
+  for (const std::string decimal :
+       {"1234567890123456", "123456789012345.67", "0.00001", "1e5", "1.5e+20", ".5", "-", "", "1,5",
+        "+1", "NaN", "Infinity", " 1", "1 "}) {
+    std::string out = "x";
+    EXPECT_FALSE(text.AppendDecimalText(decimal, out)) << decimal;
+    EXPECT_EQ(out, "x") << decimal;
+  }
+}
+
+TEST(DecimalText, SameAsTheDoubleOfRandomDecimals) {
+  ScopedLocale locale("C");
+  ValueText text;
+  std::mt19937 random(15);
+  int taken = 0;
+  for (int i = 0; i < 200000; ++i) {
+    std::string decimal = random() % 2 ? "-" : "";
+    const int integer_digits = static_cast<int>(random() % 18);
+    const int fraction_digits = static_cast<int>(random() % 20);
+    for (int d = 0; d < integer_digits; ++d)
+      decimal.push_back(static_cast<char>('0' + random() % 10));
+    if (integer_digits == 0) decimal.push_back('0');
+    if (fraction_digits > 0) {
+      decimal.push_back('.');
+      // Runs of zeros are where the digits that carry no value hide.
+      for (int d = 0; d < fraction_digits; ++d) {
+        decimal.push_back(random() % 3 ? '0' : static_cast<char>('0' + random() % 10));
+      }
+    }
+    std::string direct;
+    if (!text.AppendDecimalText(decimal, direct)) continue;
+    ++taken;
+    double value = 0;
+    std::from_chars(decimal.data(), decimal.data() + decimal.size(), value);
+    std::string through_double;
+    text.AppendDouble(value, through_double);
+    ASSERT_EQ(direct, through_double) << decimal;
+  }
+  EXPECT_GT(taken, 50000);
+}
+
 TEST_F(GermanValueTextTest, Booleans) {
   ValueText text;
   std::string out;
@@ -124,7 +238,7 @@ TEST_F(GermanValueTextTest, DatesAndTimes) {
 TEST_F(GermanValueTextTest, YearsWithFourDigits) {
   ValueText text;
   const std::vector<std::pair<int, std::string>> cases = {
-      {1, "01.01.0001"}, {9, "01.01.0009"}, {99, "01.01.0099"},
+      {1, "01.01.0001"},   {9, "01.01.0009"},    {99, "01.01.0099"},
       {999, "01.01.0999"}, {1000, "01.01.1000"}, {9999, "01.01.9999"},
   };
   for (const auto& [year, expected] : cases) {

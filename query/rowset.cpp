@@ -1,0 +1,203 @@
+#include "query/rowset.h"
+
+#include <sqlext.h>
+
+#include <algorithm>
+#include <string>
+
+#include "query/database_error.h"
+#include "query/driver_call.h"
+
+namespace {
+
+// A column whose values outgrow their buffer gets a larger one, up to this size; longer
+// values always come through SQLGetData.
+constexpr size_t kMaximumWidth = 64 * 1024;
+
+size_t Terminator(const ColumnForm& form) { return form.c_type == SQL_C_CHAR ? 1 : 0; }
+
+// A value that cannot be had whole: never written cut.
+[[noreturn]] void ThrowNotWhole(size_t column, const char* operation) {
+  throw EDatabaseError("Spalte " + std::to_string(column + 1) + ": Wert nicht vollstaendig lesbar",
+                       operation);
+}
+
+}  // namespace
+
+void Rowset::Bind(const OdbcHandle& statement, const std::vector<ColumnForm>& forms,
+                  const DriverTraits& traits, SQLULEN rows) {
+  statement_ = &statement;
+  const SQLHSTMT handle = statement.get();
+  const bool bounded =
+      std::all_of(forms.begin(), forms.end(), [](const ColumnForm& form) { return form.bounded; });
+  const SQLULEN wanted = bounded ? std::max<SQLULEN>(rows, 1) : 1;
+  SQLULEN taken = 0;
+  {
+    DriverCall call("Open");
+    SQLFreeStmt(handle, SQL_UNBIND);
+    if (!SQL_SUCCEEDED(SQLSetStmtAttr(handle, SQL_ATTR_ROW_ARRAY_SIZE,
+                                      reinterpret_cast<SQLPOINTER>(wanted), 0))) {
+      SQLSetStmtAttr(handle, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(1), 0);
+    }
+    // The driver may have taken another size than the one asked for (01S02).
+    if (!SQL_SUCCEEDED(SQLGetStmtAttr(handle, SQL_ATTR_ROW_ARRAY_SIZE, &taken, 0, nullptr))) {
+      taken = 1;
+    }
+  }
+  rows_ = std::max<SQLULEN>(taken, 1);
+  // Values that may be longer than their buffers can be read again only in single rows.
+  if (rows_ > 1 && !bounded) {
+    throw EDatabaseError("Der Treiber liefert Bloecke von " + std::to_string(rows_) +
+                             " Zeilen statt einzelner Zeilen",
+                         "Open");
+  }
+  row_status_.assign(rows_, SQL_ROW_SUCCESS);
+  {
+    DriverCall call("Open");
+    SQLSetStmtAttr(handle, SQL_ATTR_ROWS_FETCHED_PTR, &fetched_, 0);
+    SQLSetStmtAttr(handle, SQL_ATTR_ROW_STATUS_PTR, row_status_.data(), 0);
+  }
+  columns_.clear();
+  columns_.resize(forms.size());
+  // Without SQL_GD_ANY_COLUMN, SQLGetData reads only the columns behind the last bound one.
+  bool unbound_before = false;
+  for (size_t i = 0; i < forms.size(); ++i) {
+    Column& column = columns_[i];
+    column.form = forms[i];
+    column.bound = (traits.get_data_bound || column.form.bounded) &&
+                   (traits.get_data_any_column || !unbound_before);
+    unbound_before = unbound_before || !column.bound;
+    column.indicators = std::make_unique<SQLLEN[]>(rows_);
+    BindBuffer(static_cast<SQLUSMALLINT>(i + 1), column, column.form.width, "Open");
+  }
+}
+
+void Rowset::BindBuffer(SQLUSMALLINT number, Column& column, size_t width, const char* operation) {
+  column.width = width;
+  column.buffer = std::make_unique_for_overwrite<char[]>(rows_ * width);
+  if (!column.bound) return;
+  SQLRETURN rc;
+  {
+    DriverCall call(operation);
+    rc = SQLBindCol(statement_->get(), number, column.form.c_type, column.buffer.get(),
+                    static_cast<SQLLEN>(width), column.indicators.get());
+  }
+  CheckOdbc(rc, *statement_, operation);
+}
+
+bool Rowset::Cut(const Column& column, SQLLEN indicator) const {
+  if (!IsBytes(column.form) || indicator == SQL_NULL_DATA) return false;
+  return indicator == SQL_NO_TOTAL ||
+         static_cast<size_t>(indicator) > column.width - Terminator(column.form);
+}
+
+size_t Rowset::Fetch(const char* operation) {
+  // MariaDB's driver writes the indicator of a bit only when it is NULL: a typed value
+  // counts as there unless the driver says otherwise.
+  for (Column& column : columns_) {
+    if (!IsBytes(column.form)) std::fill_n(column.indicators.get(), rows_, SQLLEN{0});
+  }
+  SQLRETURN rc;
+  {
+    DriverCall call(operation);
+    rc = SQLFetch(statement_->get());
+  }
+  if (rc == SQL_NO_DATA) return 0;
+  CheckOdbc(rc, *statement_, operation);
+  if (rows_ > 1) {
+    const size_t rows = std::min<size_t>(fetched_, rows_);
+    for (size_t row = 0; row < rows; ++row) {
+      if (row_status_[row] == SQL_ROW_ERROR) {
+        DriverCall call(operation);
+        ThrowDiagnostics(SQL_HANDLE_STMT, statement_->get(), operation);
+      }
+      for (size_t i = 0; i < columns_.size(); ++i) {
+        if (Cut(columns_[i], columns_[i].indicators[row])) ThrowNotWhole(i, operation);
+      }
+    }
+    return rows;
+  }
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    Column& column = columns_[i];
+    const SQLUSMALLINT number = static_cast<SQLUSMALLINT>(i + 1);
+    column.read_whole = false;
+    if (!column.bound) {
+      ReadUnbound(number, column);
+    } else if (Cut(column, column.indicators[0])) {
+      ReadWhole(number, column, column.indicators[0]);
+      // The following values of the column are likely as long: a buffer that holds them
+      // spares the second read.
+      if (column.width < kMaximumWidth) {
+        const size_t needed = column.whole_length + Terminator(column.form);
+        BindBuffer(number, column, std::min(kMaximumWidth, std::max(needed, 2 * column.width)),
+                   operation);
+      }
+    }
+  }
+  return 1;
+}
+
+void Rowset::ReadUnbound(SQLUSMALLINT number, Column& column) {
+  if (IsBytes(column.form)) {
+    ReadWhole(number, column, SQL_NO_TOTAL);
+    return;
+  }
+  SQLRETURN rc;
+  {
+    DriverCall call("Field");
+    rc = SQLGetData(statement_->get(), number, column.form.c_type, column.buffer.get(),
+                    static_cast<SQLLEN>(column.width), column.indicators.get());
+  }
+  CheckOdbc(rc, *statement_, "Field");
+}
+
+// Reads the value of column `number` whole, in as many pieces as the driver needs. For a
+// bound column the driver starts again at the value's beginning; `bound_indicator` is the
+// length it gave for the bound buffer, which the whole value must have too.
+void Rowset::ReadWhole(SQLUSMALLINT number, Column& column, SQLLEN bound_indicator) {
+  const size_t terminator = Terminator(column.form);
+  const bool known = bound_indicator >= 0;
+  size_t offer = known ? static_cast<size_t>(bound_indicator) + terminator
+                       : (column.bound ? 2 : 1) * column.width;
+  size_t filled = 0;
+  column.read_whole = true;
+  column.whole_null = false;
+  for (bool first = true;; first = false) {
+    Reserve(column, filled, filled + offer);
+    SQLLEN indicator = 0;
+    SQLRETURN rc;
+    {
+      DriverCall call("Field");
+      rc = SQLGetData(statement_->get(), number, column.form.c_type, column.whole.get() + filled,
+                      static_cast<SQLLEN>(offer), &indicator);
+    }
+    if (rc == SQL_NO_DATA) break;
+    CheckOdbc(rc, *statement_, "Field");
+    if (indicator == SQL_NULL_DATA) {
+      column.whole_null = true;
+      break;
+    }
+    if (first && known && indicator != SQL_NO_TOTAL && indicator != bound_indicator) {
+      ThrowNotWhole(number - 1, "Field");
+    }
+    const size_t room = offer - terminator;
+    if (indicator != SQL_NO_TOTAL && static_cast<size_t>(indicator) <= room) {
+      filled += static_cast<size_t>(indicator);
+      break;
+    }
+    // Cut: keep what came and ask for the rest, whose length the driver told.
+    filled += room;
+    offer =
+        indicator == SQL_NO_TOTAL ? offer * 2 : static_cast<size_t>(indicator) - room + terminator;
+  }
+  column.whole_length = filled;
+}
+
+void Rowset::Reserve(Column& column, size_t filled, size_t size) {
+  if (column.whole_capacity >= size) return;
+  const size_t grown = std::max(size, column.whole_capacity * 2);
+  auto larger = std::make_unique_for_overwrite<char[]>(grown);
+  std::copy_n(column.whole.get(), filled, larger.get());
+  column.whole = std::move(larger);
+  column.whole_capacity = grown;
+}

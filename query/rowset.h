@@ -1,0 +1,82 @@
+#pragma once
+// The rows of a result as the driver delivers them. Every column is bound to a buffer of its
+// own, so that one driver call (SQLFetch) brings a whole rowset. A rowset holds more than one
+// row only when no value can be longer than its buffer. Otherwise rows come one at a time,
+// and a value longer than its buffer is read once more, whole, with SQLGetData, which reads
+// a bound column from its start; the column then gets a larger buffer for the rows that
+// follow, up to a limit. A driver that cannot read a bound column with SQLGetData leaves
+// the columns of unknown length unbound, and they are read with SQLGetData only. No value is
+// ever cut. Positioning within a rowset (SQLSetPos) is never used: a driver was seen to
+// repeat rows with it.
+
+#include <sql.h>
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "query/column_form.h"
+#include "query/driver_traits.h"
+#include "query/odbc_handle.h"
+
+// One value of the current rowset: the driver's bytes (text without its terminator) or its
+// typed value; valid until the next fetch.
+struct Cell {
+  bool null = true;
+  const char* data = nullptr;
+  size_t length = 0;
+};
+
+class Rowset {
+ public:
+  Rowset() = default;
+  Rowset(const Rowset&) = delete;
+  Rowset& operator=(const Rowset&) = delete;
+
+  // Binds the columns of the executed `statement` in `forms`: `rows` rows per fetch when
+  // every column is bounded, else one. The statement handle must outlive the binding.
+  void Bind(const OdbcHandle& statement, const std::vector<ColumnForm>& forms,
+            const DriverTraits& traits, SQLULEN rows);
+  // Fetches the next rowset: the number of its rows, 0 at the end of the result. Throws
+  // EDatabaseError with `operation`.
+  size_t Fetch(const char* operation);
+  Cell Value(size_t row, size_t column) const {
+    const Column& c = columns_[column];
+    if (c.read_whole) return {c.whole_null, c.whole.get(), c.whole_length};
+    const SQLLEN indicator = c.indicators[row];
+    if (indicator == SQL_NULL_DATA) return {};
+    return {false, c.buffer.get() + row * c.width,
+            IsBytes(c.form) ? static_cast<size_t>(indicator) : c.width};
+  }
+  // Values that come as the driver's bytes rather than typed.
+  static bool IsBytes(const ColumnForm& form) {
+    return form.c_type == SQL_C_CHAR || form.c_type == SQL_C_BINARY;
+  }
+
+ private:
+  struct Column {
+    ColumnForm form;
+    bool bound = true;
+    size_t width = 0;
+    std::unique_ptr<char[]> buffer;  // one value of `width` bytes per row
+    std::unique_ptr<SQLLEN[]> indicators;
+    // The value of the current row when it was read with SQLGetData.
+    bool read_whole = false;
+    bool whole_null = false;
+    std::unique_ptr<char[]> whole;
+    size_t whole_capacity = 0;
+    size_t whole_length = 0;
+  };
+
+  void BindBuffer(SQLUSMALLINT number, Column& column, size_t width, const char* operation);
+  bool Cut(const Column& column, SQLLEN indicator) const;
+  void ReadUnbound(SQLUSMALLINT number, Column& column);
+  void ReadWhole(SQLUSMALLINT number, Column& column, SQLLEN bound_indicator);
+  static void Reserve(Column& column, size_t filled, size_t size);
+
+  const OdbcHandle* statement_ = nullptr;
+  std::vector<Column> columns_;
+  SQLULEN rows_ = 1;
+  SQLULEN fetched_ = 0;
+  std::vector<SQLUSMALLINT> row_status_;
+};

@@ -1,0 +1,335 @@
+// The fetch on every engine: values of megabytes arrive whole, byte for byte as the database
+// holds them, wherever they stand in a row and whatever stands beside them; results of
+// numbers and dates, which come in rowsets of many rows, give every row exactly once; and a
+// statement of one kind after one of the other reads its own columns.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace {
+
+constexpr EngineDb::Engine kSqlite = EngineDb::kSqlite;
+constexpr EngineDb::Engine kPostgres = EngineDb::kPostgres;
+constexpr EngineDb::Engine kMariaDb = EngineDb::kMariaDb;
+constexpr size_t kMiB = 1 << 20;
+
+struct EngineCase {
+  const char* name;
+  EngineDb::Engine engine;
+  std::vector<std::string> dsn_extra;
+};
+
+void PrintTo(const EngineCase& c, std::ostream* os) { *os << c.name; }
+
+template <typename Param>
+class EngineTest : public ::testing::TestWithParam<Param> {
+ protected:
+  void SetUp() override {
+    if (this->GetParam().engine == kMariaDb && !FindMariaServer()) {
+      GTEST_SKIP() << "the MariaDB server of the test run is not there";
+    }
+  }
+};
+
+std::string Hex(const std::string& bytes) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string hex;
+  hex.reserve(bytes.size() * 2);
+  for (unsigned char c : bytes) {
+    hex.push_back(kDigits[c >> 4]);
+    hex.push_back(kDigits[c & 15]);
+  }
+  return hex;
+}
+
+std::string Unhex(const std::string& hex) {
+  std::string bytes;
+  bytes.reserve(hex.size() / 2);
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+    bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  }
+  return bytes;
+}
+
+// A text of `size` bytes in UTF-8 with characters of one to three bytes, quotes, commas and
+// line feeds among them.
+std::string LongText(size_t size, unsigned seed) {
+  static const std::vector<std::string> kPieces = {
+      "a", "b", "Z", "0", "9", " ", "\"", ",", "\n", "\xC3\xA4", "\xC3\x9F", "\xE2\x82\xAC"};
+  std::mt19937 random(seed);
+  std::string text;
+  while (text.size() < size) {
+    const std::string& piece = kPieces[random() % kPieces.size()];
+    text += text.size() + piece.size() <= size ? piece : "x";
+  }
+  return text;
+}
+
+// `size` bytes of every value, NUL, CR and LF among them.
+std::string LongBytes(size_t size, unsigned seed) {
+  std::mt19937 random(seed);
+  std::string bytes(size, '\0');
+  for (char& c : bytes) c = static_cast<char>(random() & 0xFF);
+  return bytes;
+}
+
+// A value's literal and the statement that gives a column's stored bytes as hex, per engine.
+std::string TextLiteral(EngineDb::Engine engine, const std::string& text) {
+  switch (engine) {
+    case kSqlite: return "CAST(X'" + Hex(text) + "' AS TEXT)";
+    case kPostgres: return "convert_from('\\x" + Hex(text) + "'::bytea, 'UTF8')";
+    case kMariaDb: return "CONVERT(X'" + Hex(text) + "' USING utf8mb4)";
+  }
+  return "";
+}
+
+std::string BytesLiteral(EngineDb::Engine engine, const std::string& bytes) {
+  return engine == kPostgres ? "'\\x" + Hex(bytes) + "'::bytea" : "X'" + Hex(bytes) + "'";
+}
+
+std::string StoredHex(EngineDb::Engine engine, const char* column, bool text) {
+  const std::string name = column;
+  switch (engine) {
+    case kSqlite: return "hex(" + name + ")";
+    case kPostgres:
+      return text ? "encode(convert_to(" + name + ", 'UTF8'), 'hex')"
+                  : "encode(" + name + ", 'hex')";
+    case kMariaDb: return "COALESCE(HEX(" + name + "), '')";
+  }
+  return "";
+}
+
+// The record of a line in the download file: its line feeds as CR LF, and CR LF behind it.
+std::string Record(const std::string& line) {
+  std::string record;
+  for (char c : line) {
+    if (c == '\n') record.push_back('\r');
+    record.push_back(c);
+  }
+  return record + "\r\n";
+}
+
+// The first byte at which two long texts differ, for a readable failure.
+std::string FirstDifference(const std::string& a, const std::string& b) {
+  size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+  return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size()) +
+         ", first difference at byte " + std::to_string(i);
+}
+
+struct LongRow {
+  int n;
+  std::string text;  // begins with a letter of its own, which orders the lines
+  bool bytes_null;
+  std::string bytes;
+};
+
+// 1 MiB and 5 MiB texts and byte strings, next to short and empty values and NULL, in rows
+// of their own and together in one row.
+std::vector<LongRow> LongRows() {
+  return {
+      {1, "A" + LongText(kMiB, 1), false, LongBytes(5 * kMiB, 2)},
+      {2, "Bkurz", false, LongBytes(kMiB, 3)},
+      {3, "C" + LongText(5 * kMiB, 4), false, LongBytes(10, 5)},
+      {4, "D", true, ""},
+      {5, "E" + LongText(kMiB, 6), false, LongBytes(kMiB, 7)},
+      {6, "F" + LongText(100, 8), false, ""},
+  };
+}
+
+const char* TableOf(EngineDb::Engine engine) {
+  switch (engine) {
+    case kSqlite: return "CREATE TABLE v (n INTEGER, t TEXT, b BLOB);";
+    case kPostgres: return "CREATE TABLE v (n integer, t text, b bytea);";
+    case kMariaDb: return "CREATE TABLE v (n INT, t LONGTEXT, b LONGBLOB);";
+  }
+  return "";
+}
+
+struct Stored {
+  std::string text, bytes;
+};
+
+using LongValueTest = EngineTest<EngineCase>;
+
+TEST_P(LongValueTest, MegabytesArriveWholeInEveryPlaceOfARow) {
+  const EngineCase& c = GetParam();
+  ToolTree tree;
+  EngineDb db(tree, c.engine, c.dsn_extra);
+  db.Exec(TableOf(c.engine));
+  const std::vector<LongRow> rows = LongRows();
+  for (const LongRow& row : rows) {
+    db.Exec("INSERT INTO v VALUES (" + std::to_string(row.n) + ", " +
+            TextLiteral(c.engine, row.text) + ", " +
+            (row.bytes_null ? std::string("NULL") : BytesLiteral(c.engine, row.bytes)) + ");");
+  }
+  // What the database holds, as its own client gives it.
+  const std::string dump = db.Query("SELECT " + StoredHex(c.engine, "t", true) + ", " +
+                                    StoredHex(c.engine, "b", false) + " FROM v ORDER BY n;");
+  std::vector<Stored> stored;
+  const char separator = c.engine == kMariaDb ? '\t' : '|';
+  for (size_t at = 0; at < dump.size();) {
+    const size_t end = dump.find('\n', at);
+    const std::string line = dump.substr(at, end - at);
+    const size_t split = line.find(separator);
+    stored.push_back({Unhex(line.substr(0, split)), Unhex(line.substr(split + 1))});
+    at = end + 1;
+  }
+  ASSERT_EQ(stored.size(), rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    ASSERT_EQ(stored[i].text.size(), rows[i].text.size()) << "row " << rows[i].n;
+    ASSERT_EQ(stored[i].bytes.size(), rows[i].bytes.size()) << "row " << rows[i].n;
+  }
+  // The long values first and short ones last, and the other way round; the lines sort by
+  // their first field, so in both cases in the order of the rows.
+  db.WriteStatements(
+      "[LANGVORN]\nSQL001=SELECT t, b, n FROM v\n"
+      "[LANGHINTEN]\nSQL001=SELECT n, b, t FROM v\n");
+  std::string first_long;
+  std::string last_long;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const std::string n = std::to_string(rows[i].n);
+    first_long += Record("\"" + stored[i].text + "\",\"" + stored[i].bytes + "\",\"" + n + "\"");
+    last_long += Record("\"" + n + "\",\"" + stored[i].bytes + "\",\"" + stored[i].text + "\"");
+  }
+  for (const auto& [section, expected] :
+       {std::pair{"LANGVORN", &first_long}, std::pair{"LANGHINTEN", &last_long}}) {
+    RunResult r = tree.Run({section, "T1", "out.dta", "1"});
+    EXPECT_EQ(r.exit_code, 0) << section;
+    EXPECT_EQ(r.out, "6 Saetze kopiert in Datei out.dta \n") << section;
+    const std::string file = ReadFile(tree.work() / "out.dta");
+    EXPECT_TRUE(file == *expected) << section << ": " << FirstDifference(file, *expected);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FetchE2e, LongValueTest,
+    ::testing::Values(EngineCase{"Sqlite", kSqlite, {}}, EngineCase{"Postgres", kPostgres, {}},
+                      EngineCase{
+                          "PostgresBlocksOfTwoRows", kPostgres, {"UseDeclareFetch=1", "Fetch=2"}},
+                      EngineCase{"MariaDb", kMariaDb, {}}),
+    [](const ::testing::TestParamInfo<EngineCase>& info) { return info.param.name; });
+
+// Numbers, dates and logical values have texts of bounded length, so the driver delivers
+// them in rowsets of many rows. 47 rows are two full rowsets and a part of one; the NULLs
+// are spread over them. Every row arrives once, each value in its own row.
+struct RowsetCase {
+  const char* name;
+  EngineDb::Engine engine;
+  std::vector<std::string> dsn_extra;
+  const char* table;
+};
+
+void PrintTo(const RowsetCase& c, std::ostream* os) { *os << c.name; }
+
+using RowsetTest = EngineTest<RowsetCase>;
+
+TEST_P(RowsetTest, EveryRowOnceWithItsOwnValues) {
+  const RowsetCase& c = GetParam();
+  ToolTree tree;
+  EngineDb db(tree, c.engine, c.dsn_extra);
+  std::string sql = c.table;
+  std::string expected;
+  for (int n = 10; n < 57; ++n) {
+    char values[160];
+    char fields[160];
+    if (n % 7 == 0) {
+      std::snprintf(values, sizeof values, "(%d, NULL, NULL, NULL, NULL, NULL)", n);
+      std::snprintf(fields, sizeof fields, "\"%d\",\"\",\"\",\"\",\"\",\"\"", n);
+    } else {
+      const int month = 1 + n % 12;
+      const int day = 1 + n % 28;
+      const char* logical = n % 2 ? "TRUE" : "FALSE";
+      std::snprintf(values, sizeof values,
+                    "(%d, %d, %d.125, '2004-%02d-%02d', '2004-%02d-%02d 12:34:56', %s)", n,
+                    n * 37 - 1000, n, month, day, month, day, logical);
+      std::snprintf(
+          fields, sizeof fields,
+          "\"%d\",\"%d\",\"%d,125\",\"%02d.%02d.2004\",\"%02d.%02d.2004 12:34:56\",\"%s\"", n,
+          n * 37 - 1000, n, day, month, day, month, n % 2 ? "Wahr" : "Falsch");
+    }
+    sql.append("INSERT INTO v VALUES ").append(values).append(";");
+    expected.append(fields).append("\r\n");
+  }
+  db.Exec(sql);
+  db.WriteStatements("[ZAHLEN]\nSQL001=SELECT n, i, d, t, s, b FROM v\n");
+  RunOptions options;
+  options.env = {{"LC_ALL", "de_DE.UTF-8"}};
+  RunResult r = tree.Run({"ZAHLEN", "T1", "out.dta", "1"}, options);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, "47 Saetze kopiert in Datei out.dta \n");
+  EXPECT_EQ(ReadFile(tree.work() / "out.dta"), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FetchE2e, RowsetTest,
+    ::testing::Values(
+        RowsetCase{"Postgres",
+                   kPostgres,
+                   {"BoolsAsChar=0"},
+                   "CREATE TABLE v (n integer, i bigint, d double precision, t date, "
+                   "s timestamp, b boolean);"},
+        RowsetCase{"PostgresBlocksOfSevenRows",
+                   kPostgres,
+                   {"BoolsAsChar=0", "UseDeclareFetch=1", "Fetch=7"},
+                   "CREATE TABLE v (n integer, i bigint, d double precision, t date, "
+                   "s timestamp, b boolean);"},
+        RowsetCase{"MariaDb",
+                   kMariaDb,
+                   {},
+                   "CREATE TABLE v (n INT, i BIGINT, d DOUBLE, t DATE, s DATETIME, b BIT(1));"},
+        RowsetCase{"Sqlite",
+                   kSqlite,
+                   {},
+                   "CREATE TABLE v (n INTEGER, i BIGINT, d DOUBLE, t DATE, s TIMESTAMP, "
+                   "b BOOLEAN);"}),
+    [](const ::testing::TestParamInfo<RowsetCase>& info) { return info.param.name; });
+
+// The list statement and the main statement run on the one query: a statement of numbers,
+// read in rowsets, and one of texts, read row by row, each with its own columns, in either
+// order.
+using StatementKindsTest = EngineTest<EngineCase>;
+
+TEST_P(StatementKindsTest, EachStatementReadsItsOwnColumns) {
+  const EngineCase& c = GetParam();
+  ToolTree tree;
+  EngineDb db(tree, c.engine, c.dsn_extra);
+  db.Exec(
+      "CREATE TABLE zahl (n INTEGER, d DATE);"
+      "CREATE TABLE wort (n INTEGER, w VARCHAR(40), x VARCHAR(40));"
+      "INSERT INTO zahl VALUES (1, '2004-08-23'), (2, '2004-08-24'), (3, '2004-08-25');"
+      "INSERT INTO wort VALUES (1, 'eins', 'one'), (2, 'zwei', 'two'), (3, 'drei', 'three');");
+  db.WriteStatements(
+      "[GETFIR1]\nSQL001=SELECT n, d FROM zahl ORDER BY n\n"
+      "[WORTE]\nSQL001=SELECT w, n, '$parm02', x FROM wort WHERE n = $parm02\n"
+      "[ZAHLEN]\nSQL001=SELECT d, n FROM zahl WHERE n = $parm02\n");
+  RunOptions options;
+  options.env = {{"LC_ALL", "de_DE.UTF-8"}};
+  RunResult r = tree.Run({"WORTE", "T1", "out.dta", "1"}, options);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, "3 Saetze kopiert in Datei out.dta \n");
+  EXPECT_EQ(ReadFile(tree.work() / "out.dta"),
+            "\"drei\",\"3\",\"3\",\"three\"\r\n"
+            "\"eins\",\"1\",\"1\",\"one\"\r\n"
+            "\"zwei\",\"2\",\"2\",\"two\"\r\n");
+  r = tree.Run({"ZAHLEN", "T1", "out.dta", "1"}, options);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(ReadFile(tree.work() / "out.dta"),
+            "\"23.08.2004\",\"1\"\r\n\"24.08.2004\",\"2\"\r\n\"25.08.2004\",\"3\"\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(FetchE2e, StatementKindsTest,
+                         ::testing::Values(EngineCase{"Sqlite", kSqlite, {}},
+                                           EngineCase{"Postgres", kPostgres, {}},
+                                           EngineCase{"MariaDb", kMariaDb, {}}),
+                         [](const ::testing::TestParamInfo<EngineCase>& info) {
+                           return info.param.name;
+                         });
+
+}  // namespace
