@@ -14,6 +14,7 @@
 #include <tuple>
 
 #include "harness.h"
+#include "stored_values.h"
 #include "literal_probes.h"
 
 namespace {
@@ -60,15 +61,7 @@ class MariaDb {
 };
 
 // A literal that holds `text` byte for byte whatever the session's sql_mode.
-std::string HexLiteral(const std::string& text) {
-  std::string literal = "X'";
-  char digits[3];
-  for (unsigned char c : text) {
-    std::snprintf(digits, sizeof digits, "%02X", c);
-    literal += digits;
-  }
-  return literal + "'";
-}
+std::string HexLiteral(const std::string& text) { return "X'" + Hex(text) + "'"; }
 
 // --- Login ---
 
