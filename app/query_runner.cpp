@@ -61,6 +61,7 @@ int ReadFirst(RunState& state, std::string_view value) {
   } catch (const ETimeout&) {
     throw;
   } catch (const EDatabaseError& error) {
+    if (error.EndsRun()) throw;
     ReportCaught(state, "Open", error);
     no_result_set = dynamic_cast<const ENoResultSet*>(&error) != nullptr;
     if (!no_result_set) state.statementRejected = true;

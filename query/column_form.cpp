@@ -8,10 +8,11 @@ namespace {
 // keep a row's buffers small; longer values come whole through SQLGetData.
 constexpr size_t kMinimumWidth = 32;
 constexpr size_t kMaximumFirstWidth = 256;
-// Room for the driver's text of any whole number, and of any date, time or timestamp with
-// fraction, zone and era.
+// Room for the driver's text of any whole number, of any date, time or timestamp with
+// fraction, zone and era, and of a UUID.
 constexpr size_t kNumberTextWidth = 32;
 constexpr size_t kCalendarTextWidth = 128;
+constexpr size_t kGuidTextWidth = 40;
 
 // A single-precision column: REAL, or FLOAT of at most 24 bits (7 decimal digits).
 bool IsSingle(const ColumnDescription& column) {
@@ -41,6 +42,7 @@ FieldKind KindOf(const ColumnDescription& column) {
     case SQL_BINARY:
     case SQL_VARBINARY:
     case SQL_LONGVARBINARY: return FieldKind::kBinary;
+    case SQL_GUID: return FieldKind::kGuid;
     default: return FieldKind::kText;
   }
 }
@@ -58,16 +60,33 @@ ColumnForm Bounded(FieldKind kind, SQLSMALLINT c_type, size_t width) {
   return {kind, c_type, width, true};
 }
 
+// A column of a driver whose columns hold any storage class. Such a driver stores floating
+// point in double precision only, and no other numbers than whole and floating-point ones;
+// a date, time or logical column keeps its kind, whatever its values.
+ColumnForm StoredClassForm(FieldKind kind, const ColumnDescription& column) {
+  switch (kind) {
+    case FieldKind::kBit:
+    case FieldKind::kDate:
+    case FieldKind::kTime:
+    case FieldKind::kTimestamp: return Open(kind, SQL_C_BINARY, column);
+    default: break;
+  }
+  switch (column.affinity) {
+    case StoredAffinity::kText: return Open(FieldKind::kText, SQL_C_BINARY, column);
+    case StoredAffinity::kNumeric: return Open(FieldKind::kDouble, SQL_C_BINARY, column);
+    // The driver's text, in which a blob is X'...', beside the class of the value.
+    case StoredAffinity::kNone: return Open(FieldKind::kAnyClass, SQL_C_CHAR, column);
+    case StoredAffinity::kDescribed: break;
+  }
+  if (kind == FieldKind::kSingle || kind == FieldKind::kDecimal) kind = FieldKind::kDouble;
+  return Open(kind, SQL_C_BINARY, column);
+}
+
 }  // namespace
 
 ColumnForm ChooseColumnForm(const ColumnDescription& column, bool stored_classes) {
-  FieldKind kind = KindOf(column);
-  if (stored_classes) {
-    // Such a driver stores floating point in double precision only, and no other numbers
-    // than whole and floating-point ones.
-    if (kind == FieldKind::kSingle || kind == FieldKind::kDecimal) kind = FieldKind::kDouble;
-    return Open(kind, SQL_C_BINARY, column);
-  }
+  const FieldKind kind = KindOf(column);
+  if (stored_classes) return StoredClassForm(kind, column);
   switch (kind) {
     case FieldKind::kText: return Open(kind, SQL_C_CHAR, column);
     case FieldKind::kBinary: return Open(kind, SQL_C_BINARY, column);
@@ -75,11 +94,13 @@ ColumnForm ChooseColumnForm(const ColumnDescription& column, bool stored_classes
     case FieldKind::kDouble: return Bounded(kind, SQL_C_DOUBLE, sizeof(SQLDOUBLE));
     // Of unknown length: PostgreSQL's NUMERIC without a precision has no bound.
     case FieldKind::kDecimal: return Open(kind, SQL_C_CHAR, column);
-    case FieldKind::kSingle: return Bounded(kind, SQL_C_FLOAT, sizeof(SQLREAL));
+    case FieldKind::kSingle: return Bounded(kind, SQL_C_DOUBLE, sizeof(SQLDOUBLE));
     case FieldKind::kBit: return Bounded(kind, SQL_C_BIT, sizeof(SQLCHAR));
     case FieldKind::kDate:
     case FieldKind::kTime:
     case FieldKind::kTimestamp: return Bounded(kind, SQL_C_CHAR, kCalendarTextWidth);
+    case FieldKind::kGuid: return Bounded(kind, SQL_C_CHAR, kGuidTextWidth);
+    case FieldKind::kAnyClass: break;
   }
   return Open(kind, SQL_C_CHAR, column);
 }

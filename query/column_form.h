@@ -2,10 +2,14 @@
 // How a result column is fetched and which text form its values take, chosen from the
 // column's description. Floating point and logical values come typed, since a driver's text
 // of them may be rounded (MariaDB gives a FLOAT with six digits) or be no number (a bit as
-// its byte); whole numbers, exact decimals, dates, times, characters and raw bytes come as
-// the driver's text. A driver whose columns may hold values
-// of any storage class (SQLite) gives every value as its own text, in raw bytes so that a
-// stored blob stays a blob, and the text tells the value's class.
+// its byte); single precision comes as a double, which holds it exactly, since two drivers
+// step arrays of SQL_C_FLOAT by 8 bytes. Whole numbers, exact decimals, dates, times,
+// identifiers, characters and raw bytes come as the driver's text.
+// A driver whose columns may hold values of any storage class (SQLite) gives every value as
+// its own text. Where the column's declared type gives its values an affinity, the text tells
+// the value's class, and it comes in raw bytes so that a stored blob stays a blob; where no
+// affinity holds (no declared type, BLOB, an expression), the class of every value is asked
+// of the database beside it (stored_classes.h), and the value comes as the driver's text.
 
 #include <sql.h>
 #include <sqlext.h>
@@ -22,7 +26,19 @@ enum class FieldKind {
   kBit,
   kDate,
   kTime,
-  kTimestamp
+  kTimestamp,
+  // A UUID: the driver's text with the lower-case digits that the database writes.
+  kGuid,
+  // SQLite, no affinity: each value in the form of the storage class given beside it.
+  kAnyClass
+};
+
+// What the declared type of a SQLite column makes of the values stored in it.
+enum class StoredAffinity {
+  kDescribed,  // not known: the column's description and the value's text decide
+  kNone,       // no declared type, BLOB, or no column of a table: values of every class
+  kText,       // texts stay texts; numbers become texts as they are stored
+  kNumeric,    // INTEGER, REAL, NUMERIC: texts that are numbers become numbers
 };
 
 struct ColumnDescription {
@@ -30,6 +46,8 @@ struct ColumnDescription {
   SQLULEN column_size = 0;
   // The radix of column_size for approximate numbers: 2 (bits) or 10 (decimal digits).
   SQLLEN precision_radix = 2;
+  // For a driver whose columns hold any storage class.
+  StoredAffinity affinity = StoredAffinity::kDescribed;
 };
 
 struct ColumnForm {

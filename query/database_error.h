@@ -9,14 +9,18 @@
 
 class EDatabaseError : public std::runtime_error {
  public:
-  EDatabaseError(const std::string& message, std::string operation)
-      : std::runtime_error(message), operation_(std::move(operation)) {}
+  // `ends_run`: a fault of the driver rather than of the statement, after which no further
+  // statement may run.
+  EDatabaseError(const std::string& message, std::string operation, bool ends_run = false)
+      : std::runtime_error(message), operation_(std::move(operation)), ends_run_(ends_run) {}
 
   // "Open", "FindFirst", "Prepare", "FindNext", "Field" or "Close".
   const std::string& Operation() const { return operation_; }
+  bool EndsRun() const { return ends_run_; }
 
  private:
   std::string operation_;
+  bool ends_run_;
 };
 
 // Opening a statement that yields no result set, such as an UPDATE: the statement has run

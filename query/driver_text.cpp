@@ -59,6 +59,28 @@ std::optional<CalendarValue> Calendar(FieldKind kind, std::string_view text) {
   }
 }
 
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// The bytes that X'...' spells; false when `text` is not of that form.
+bool AppendBlob(std::string_view text, std::string& out) {
+  if (text.size() < 3 || (text[0] != 'X' && text[0] != 'x') || text[1] != '\'' ||
+      text.back() != '\'' || text.size() % 2 != 1) {
+    return false;
+  }
+  for (size_t i = 2; i + 1 < text.size(); i += 2) {
+    const int high = HexDigit(text[i]);
+    const int low = HexDigit(text[i + 1]);
+    if (high < 0 || low < 0) return false;
+    out.push_back(static_cast<char>(high * 16 + low));
+  }
+  return true;
+}
+
 void AppendCalendar(FieldKind kind, const CalendarValue& v, const ValueText& forms,
                     std::string& out) {
   switch (kind) {
@@ -75,7 +97,12 @@ std::string_view FormDriverText(FieldKind kind, std::string_view text, const Val
   out.clear();
   switch (kind) {
     case FieldKind::kText:
-    case FieldKind::kBinary: return text;
+    case FieldKind::kBinary:
+    case FieldKind::kAnyClass: return text;
+    case FieldKind::kGuid:
+      for (char c : text)
+        out.push_back(c >= 'A' && c <= 'F' ? static_cast<char>(c - 'A' + 'a') : c);
+      return out;
     case FieldKind::kDecimal: {
       if (forms.AppendDecimalText(text, out)) return out;
       const std::optional<double> value = Number(text);
@@ -103,4 +130,31 @@ std::string_view FormDriverText(FieldKind kind, std::string_view text, const Val
   if (whole || !floating) return text;
   if (!forms.AppendDecimalText(text, out)) forms.AppendDouble(*floating, out);
   return out;
+}
+
+StoredClass StoredClassNamed(std::string_view name) {
+  if (name == "integer") return StoredClass::kInteger;
+  if (name == "real") return StoredClass::kReal;
+  if (name == "text") return StoredClass::kText;
+  if (name == "blob") return StoredClass::kBlob;
+  return StoredClass::kNull;
+}
+
+std::string_view FormStoredValue(StoredClass stored, std::string_view text, const ValueText& forms,
+                                 std::string& out) {
+  out.clear();
+  switch (stored) {
+    case StoredClass::kReal:
+      if (const std::optional<double> value = FloatingNumber(text)) {
+        if (!forms.AppendDecimalText(text, out)) forms.AppendDouble(*value, out);
+        return out;
+      }
+      return text;
+    case StoredClass::kBlob:
+      if (AppendBlob(text, out)) return out;
+      out.clear();
+      return text;
+    case StoredClass::kNull: return {};
+    default: return text;
+  }
 }

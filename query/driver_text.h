@@ -21,3 +21,13 @@
 // formatted text.
 std::string_view FormDriverText(FieldKind kind, std::string_view text, const ValueText& forms,
                                 std::string& out);
+
+// The storage class of a SQLite value, as typeof() names it.
+enum class StoredClass { kNull, kInteger, kReal, kText, kBlob };
+StoredClass StoredClassNamed(std::string_view name);
+
+// The text of a SQLite value of class `stored` whose driver text is `text`, in which a blob is
+// X'...' in hexadecimal digits: a whole number as it stands, floating point in the general
+// form, a text as it is, a blob as its bytes.
+std::string_view FormStoredValue(StoredClass stored, std::string_view text, const ValueText& forms,
+                                 std::string& out);

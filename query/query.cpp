@@ -10,6 +10,7 @@
 #include "query/driver_locale.h"
 #include "query/driver_text.h"
 #include "query/locale_text.h"
+#include "query/stored_classes.h"
 
 std::string_view Field::Text() const {
   if (cell_.null) return {};
@@ -18,17 +19,22 @@ std::string_view Field::Text() const {
   if (formatted_) return text_view_;
   formatted_ = true;
   text_.clear();
+  if (form_.kind == FieldKind::kAnyClass) {
+    const StoredClass stored =
+        class_cell_.null ? StoredClass::kNull
+                         : StoredClassNamed(std::string_view(class_cell_.data, class_cell_.length));
+    return text_view_ = FormStoredValue(stored, bytes, *value_text_, text_);
+  }
   switch (form_.c_type) {
     case SQL_C_DOUBLE: {
       SQLDOUBLE value;
       std::memcpy(&value, cell_.data, sizeof value);
-      value_text_->AppendDouble(value, text_);
-      break;
-    }
-    case SQL_C_FLOAT: {
-      SQLREAL value;
-      std::memcpy(&value, cell_.data, sizeof value);
-      value_text_->AppendSingle(value, text_);
+      // A single-precision value comes widened, which is exact.
+      if (form_.kind == FieldKind::kSingle) {
+        value_text_->AppendSingle(static_cast<float>(value), text_);
+      } else {
+        value_text_->AppendDouble(value, text_);
+      }
       break;
     }
     case SQL_C_BIT: value_text_->AppendBoolean(cell_.data[0] != 0, text_); break;
@@ -74,6 +80,7 @@ void Query::Prepare() {
     statement_ = OdbcHandle(SQL_HANDLE_STMT, database_.Handle().get(), "Prepare");
     cancel_target_.Set(statement_.get());
   }
+  if (!traits_) traits_ = ReadDriverTraits(database_.Handle().get());
   prepare_error_.reset();
   std::string text = SqlText();
   SQLRETURN rc = SQLPrepare(statement_.get(), reinterpret_cast<SQLCHAR*>(text.data()),
@@ -92,6 +99,9 @@ void Query::Open() {
   if (!prepared_) Prepare();
   DriverLocaleScope driver_locale;
   if (prepare_error_) throw *prepare_error_;
+  std::vector<ColumnForm> forms;
+  std::vector<size_t> asked;
+  if (traits_->stored_classes) PlanStoredClasses(forms, asked);
   SQLSMALLINT columns = 0;
   {
     DriverCall call("Open");
@@ -106,18 +116,25 @@ void Query::Open() {
       SQLFreeStmt(statement_.get(), SQL_CLOSE);
       throw ENoResultSet();
     }
-    if (!traits_) traits_ = ReadDriverTraits(database_.Handle().get());
   }
-  fields_.clear();
-  fields_.resize(static_cast<size_t>(columns));
   active_ = true;
   try {
-    const std::vector<ColumnForm> forms = DescribeColumns();
+    if (!traits_->stored_classes) forms = DescribeColumns(static_cast<size_t>(columns), {});
+    fields_.clear();
+    fields_.resize(forms.size());
+    class_columns_.assign(forms.size(), -1);
+    // A class is a short text: "integer", "real", "text", "blob" or "null".
+    static constexpr ColumnForm kClassForm{FieldKind::kText, SQL_C_CHAR, 16, true};
+    std::vector<ColumnForm> bound = forms;
+    for (size_t i : asked) {
+      class_columns_[i] = static_cast<int>(bound.size());
+      bound.push_back(kClassForm);
+    }
     for (size_t i = 0; i < fields_.size(); ++i) {
       fields_[i].form_ = forms[i];
       fields_[i].value_text_ = &value_text_;
     }
-    rowset_.Bind(statement_, forms, *traits_, RowsetRows());
+    rowset_.Bind(statement_, bound, *traits_, RowsetRows());
     rowset_rows_ = 0;
     row_ = 0;
     first_row_ = FetchRow("Open");
@@ -148,9 +165,10 @@ void Query::ThrowClosed(const char* operation) const {
                        operation);
 }
 
-std::vector<ColumnForm> Query::DescribeColumns() const {
+std::vector<ColumnForm> Query::DescribeColumns(
+    size_t columns, const std::vector<StoredAffinity>& affinities) const {
   std::vector<ColumnForm> forms;
-  for (size_t i = 0; i < fields_.size(); ++i) {
+  for (size_t i = 0; i < columns; ++i) {
     const SQLUSMALLINT number = static_cast<SQLUSMALLINT>(i + 1);
     ColumnDescription column;
     SQLSMALLINT digits = 0;
@@ -165,9 +183,42 @@ std::vector<ColumnForm> Query::DescribeColumns() const {
                                 nullptr, &column.precision_radix),
                 statement_, "Open");
     }
+    if (!affinities.empty()) column.affinity = affinities[i];
     forms.push_back(ChooseColumnForm(column, traits_->stored_classes));
   }
   return forms;
+}
+
+void Query::PlanStoredClasses(std::vector<ColumnForm>& forms, std::vector<size_t>& asked) {
+  SQLSMALLINT columns = 0;
+  {
+    DriverCall call("Open");
+    CheckOdbc(SQLNumResultCols(statement_.get(), &columns), statement_, "Open");
+  }
+  if (columns <= 0) return;
+  const size_t count = static_cast<size_t>(columns);
+  std::vector<StoredAffinity> affinities =
+      ResultAffinities(database_.Handle().get(), statement_.get(), count);
+  forms = DescribeColumns(count, affinities);
+  for (size_t i = 0; i < count; ++i) {
+    if (forms[i].kind == FieldKind::kAnyClass) asked.push_back(i);
+  }
+  if (asked.empty()) return;
+  std::string text = WithStoredClasses(SqlText(), count, asked);
+  DriverCall call("Open");
+  if (SQL_SUCCEEDED(SQLPrepare(statement_.get(), reinterpret_cast<SQLCHAR*>(text.data()),
+                               static_cast<SQLINTEGER>(text.size())))) {
+    return;
+  }
+  // A statement that cannot stand in a WITH clause (a PRAGMA, an INSERT with RETURNING) runs
+  // as it was written, and the texts of its values tell their classes as far as they can.
+  text = SqlText();
+  CheckOdbc(SQLPrepare(statement_.get(), reinterpret_cast<SQLCHAR*>(text.data()),
+                       static_cast<SQLINTEGER>(text.size())),
+            statement_, "Open");
+  for (size_t i : asked) affinities[i] = StoredAffinity::kDescribed;
+  asked.clear();
+  forms = DescribeColumns(count, affinities);
 }
 
 SQLULEN Query::RowsetRows() const {
@@ -193,6 +244,9 @@ bool Query::FetchRow(const char* operation) {
   }
   for (size_t i = 0; i < fields_.size(); ++i) {
     fields_[i].cell_ = rowset_.Value(row_, i);
+    if (class_columns_[i] >= 0) {
+      fields_[i].class_cell_ = rowset_.Value(row_, static_cast<size_t>(class_columns_[i]));
+    }
     fields_[i].formatted_ = false;
   }
   return true;

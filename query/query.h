@@ -35,6 +35,8 @@ class Field {
   ColumnForm form_;
   const ValueText* value_text_ = nullptr;
   Cell cell_;
+  // SQLite, a column of no affinity: the value's class, as typeof() gives it.
+  Cell class_cell_;
   // The text, once asked for: the driver's bytes or text_.
   mutable std::string_view text_view_;
   mutable std::string text_;
@@ -70,7 +72,14 @@ class Query {
   std::string SqlText() const;
 
  private:
-  std::vector<ColumnForm> DescribeColumns() const;
+  // The forms of the first `columns` columns of the result; `affinities` for a driver whose
+  // columns hold any storage class, else empty.
+  std::vector<ColumnForm> DescribeColumns(size_t columns,
+                                          const std::vector<StoredAffinity>& affinities) const;
+  // SQLite: the forms of the prepared statement's columns, chosen before it runs, and the
+  // columns whose classes come beside them, for which the statement is prepared anew inside
+  // a WITH clause.
+  void PlanStoredClasses(std::vector<ColumnForm>& forms, std::vector<size_t>& asked);
   // Rows per fetch, as the connection's "ROWSET SIZE=" entry sets it.
   SQLULEN RowsetRows() const;
   bool FetchRow(const char* operation);
@@ -91,4 +100,6 @@ class Query {
   size_t rowset_rows_ = 0;
   size_t row_ = 0;
   std::vector<Field> fields_;
+  // For each field, the rowset's column of its class, or -1.
+  std::vector<int> class_columns_;
 };

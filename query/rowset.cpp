@@ -3,6 +3,8 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "query/database_error.h"
@@ -14,12 +16,40 @@ namespace {
 // values always come through SQLGetData.
 constexpr size_t kMaximumWidth = 64 * 1024;
 
+// The guard behind an array: room for a driver that steps its rows by up to this many bytes
+// more than the tool's width (no fixed-size C type is wider), so that even such a driver
+// writes into the tool's own memory, where the guard shows it.
+constexpr size_t kGuardPerRow = 16;
+constexpr unsigned char kPattern = 0xA5;
+// The pattern as an indicator: negative, neither SQL_NULL_DATA nor SQL_NO_TOTAL.
+const SQLLEN kIndicatorPattern = [] {
+  SQLLEN value;
+  std::memset(&value, kPattern, sizeof value);
+  return value;
+}();
+// A signalling NaN with a payload that no driver's conversion makes.
+constexpr uint64_t kDoublePattern = 0x7FF4A5A5A5A5A5A5;
+
 size_t Terminator(const ColumnForm& form) { return form.c_type == SQL_C_CHAR ? 1 : 0; }
 
 // A value that cannot be had whole: never written cut.
 [[noreturn]] void ThrowNotWhole(size_t column, const char* operation) {
   throw EDatabaseError("Spalte " + std::to_string(column + 1) + ": Wert nicht vollstaendig lesbar",
                        operation);
+}
+
+// A driver that writes where it must not, or not where it must: none of its values can be
+// trusted, and the run ends.
+[[noreturn]] void ThrowOutsideGuard(size_t column, const char* operation) {
+  throw EDatabaseError("Spalte " + std::to_string(column + 1) +
+                           ": Der ODBC-Treiber schreibt ausserhalb des Puffers der Spalte",
+                       operation, true);
+}
+
+[[noreturn]] void ThrowMisplaced(size_t column, size_t row, const char* operation) {
+  throw EDatabaseError("Spalte " + std::to_string(column + 1) + ": Der ODBC-Treiber hat Zeile " +
+                           std::to_string(row + 1) + " des Blocks nicht an ihre Stelle geschrieben",
+                       operation, true);
 }
 
 }  // namespace
@@ -67,14 +97,17 @@ void Rowset::Bind(const OdbcHandle& statement, const std::vector<ColumnForm>& fo
     column.bound = (traits.get_data_bound || column.form.bounded) &&
                    (traits.get_data_any_column || !unbound_before);
     unbound_before = unbound_before || !column.bound;
-    column.indicators = std::make_unique<SQLLEN[]>(rows_);
+    column.indicators = std::make_unique<SQLLEN[]>(2 * rows_);
+    std::fill_n(column.indicators.get() + rows_, rows_, kIndicatorPattern);
     BindBuffer(static_cast<SQLUSMALLINT>(i + 1), column, column.form.width, "Open");
   }
 }
 
 void Rowset::BindBuffer(SQLUSMALLINT number, Column& column, size_t width, const char* operation) {
   column.width = width;
-  column.buffer = std::make_unique_for_overwrite<char[]>(rows_ * width);
+  const size_t values = rows_ * width;
+  column.buffer = std::make_unique_for_overwrite<char[]>(values + rows_ * kGuardPerRow);
+  std::memset(column.buffer.get() + values, kPattern, rows_ * kGuardPerRow);
   if (!column.bound) return;
   SQLRETURN rc;
   {
@@ -91,17 +124,76 @@ bool Rowset::Cut(const Column& column, SQLLEN indicator) const {
          static_cast<size_t>(indicator) > column.width - Terminator(column.form);
 }
 
-size_t Rowset::Fetch(const char* operation) {
-  // MariaDB's driver writes the indicator of a bit only when it is NULL: a typed value
-  // counts as there unless the driver says otherwise.
+void Rowset::MarkPlaces() {
   for (Column& column : columns_) {
+    // MariaDB's driver writes the indicator of a bit only when it is NULL: a typed value
+    // counts as there unless the driver says otherwise.
     if (!IsBytes(column.form)) std::fill_n(column.indicators.get(), rows_, SQLLEN{0});
+    if (rows_ == 1 || !column.bound) continue;
+    std::fill_n(column.indicators.get(), rows_, IsBytes(column.form) ? kIndicatorPattern : 0);
+    char* values = column.buffer.get();
+    std::memset(values, kPattern, rows_ * column.width);
+    if (column.form.c_type == SQL_C_DOUBLE) {
+      for (size_t row = 0; row < rows_; ++row) {
+        std::memcpy(values + row * column.width, &kDoublePattern, sizeof kDoublePattern);
+      }
+    }
   }
+}
+
+void Rowset::CheckPlaces(size_t rows, const char* operation) const {
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    const Column& column = columns_[i];
+    if (!column.bound) continue;
+    for (size_t row = 0; row < rows; ++row) {
+      const SQLLEN indicator = column.indicators[row];
+      if (indicator == SQL_NULL_DATA) continue;
+      const char* place = column.buffer.get() + row * column.width;
+      bool placed = false;
+      switch (column.form.c_type) {
+        // A text ends with its terminator where its length says; a cut one is told below.
+        case SQL_C_CHAR:
+          placed = indicator == SQL_NO_TOTAL ||
+                   (indicator >= 0 &&
+                    (static_cast<size_t>(indicator) >= column.width || place[indicator] == '\0'));
+          break;
+        case SQL_C_DOUBLE:
+          placed = (indicator == 0 || indicator == sizeof(SQLDOUBLE)) &&
+                   std::memcmp(place, &kDoublePattern, sizeof kDoublePattern) != 0;
+          break;
+        case SQL_C_BIT:
+          placed =
+              (indicator == 0 || indicator == sizeof(SQLCHAR)) && (place[0] == 0 || place[0] == 1);
+          break;
+        default: placed = indicator >= 0;
+      }
+      if (!placed) ThrowMisplaced(i, row, operation);
+    }
+  }
+}
+
+void Rowset::CheckGuards(const char* operation) const {
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    const Column& column = columns_[i];
+    const unsigned char* guard =
+        reinterpret_cast<const unsigned char*>(column.buffer.get()) + rows_ * column.width;
+    const bool values_kept = std::all_of(guard, guard + rows_ * kGuardPerRow,
+                                         [](unsigned char c) { return c == kPattern; });
+    const bool indicators_kept =
+        std::all_of(column.indicators.get() + rows_, column.indicators.get() + 2 * rows_,
+                    [](SQLLEN indicator) { return indicator == kIndicatorPattern; });
+    if (!values_kept || !indicators_kept) ThrowOutsideGuard(i, operation);
+  }
+}
+
+size_t Rowset::Fetch(const char* operation) {
+  MarkPlaces();
   SQLRETURN rc;
   {
     DriverCall call(operation);
     rc = SQLFetch(statement_->get());
   }
+  CheckGuards(operation);
   if (rc == SQL_NO_DATA) return 0;
   CheckOdbc(rc, *statement_, operation);
   if (rows_ > 1) {
@@ -111,6 +203,9 @@ size_t Rowset::Fetch(const char* operation) {
         DriverCall call(operation);
         ThrowDiagnostics(SQL_HANDLE_STMT, statement_->get(), operation);
       }
+    }
+    CheckPlaces(rows, operation);
+    for (size_t row = 0; row < rows; ++row) {
       for (size_t i = 0; i < columns_.size(); ++i) {
         if (Cut(columns_[i], columns_[i].indicators[row])) ThrowNotWhole(i, operation);
       }
@@ -134,6 +229,7 @@ size_t Rowset::Fetch(const char* operation) {
       }
     }
   }
+  CheckGuards(operation);
   return 1;
 }
 

@@ -8,6 +8,12 @@
 // the columns of unknown length unbound, and they are read with SQLGetData only. No value is
 // ever cut. Positioning within a rowset (SQLSetPos) is never used: a driver was seen to
 // repeat rows with it.
+// Drivers were seen to step the rows of an array by another width than the tool's, writing
+// other rows' values into a row's place and beyond the array. So every array has a guard
+// behind it, wide enough for any fixed-size value, which must stay as it was filled; and
+// before each rowset every place is filled with a pattern that the driver must overwrite
+// where it delivers a value (a text's terminator, a number that no driver makes). A driver
+// that misses either fails the fetch with a database error that ends the run.
 
 #include <sql.h>
 
@@ -58,8 +64,8 @@ class Rowset {
     ColumnForm form;
     bool bound = true;
     size_t width = 0;
-    std::unique_ptr<char[]> buffer;  // one value of `width` bytes per row
-    std::unique_ptr<SQLLEN[]> indicators;
+    std::unique_ptr<char[]> buffer;        // one value of `width` bytes per row, then the guard
+    std::unique_ptr<SQLLEN[]> indicators;  // one per row, then as many for the guard
     // The value of the current row when it was read with SQLGetData.
     bool read_whole = false;
     bool whole_null = false;
@@ -70,6 +76,11 @@ class Rowset {
 
   void BindBuffer(SQLUSMALLINT number, Column& column, size_t width, const char* operation);
   bool Cut(const Column& column, SQLLEN indicator) const;
+  // Fills every place of the next rowset with the pattern; checks after the fetch that the
+  // driver wrote each of the `rows` rows in its place and nothing into the guards.
+  void MarkPlaces();
+  void CheckPlaces(size_t rows, const char* operation) const;
+  void CheckGuards(const char* operation) const;
   void ReadUnbound(SQLUSMALLINT number, Column& column);
   void ReadWhole(SQLUSMALLINT number, Column& column, SQLLEN bound_indicator);
   static void Reserve(Column& column, size_t filled, size_t size);

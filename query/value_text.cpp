@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdint>
 #include <ctime>
+#include <cwchar>
 
 namespace {
 
@@ -28,6 +29,39 @@ int64_t DaysFromCivil(int year, int month, int day) {
 }
 
 bool IsFlag(char c) { return c == '-' || c == '_' || c == '0' || c == '^' || c == '#'; }
+
+// The locale's forms of the numbers 0 to 99, each with two digits: a locale that writes the
+// numbers below 10 with one digit (or_IN) gets its zero before them. Empty when the locale
+// has fewer.
+std::vector<std::string> TwoDigitAltDigits() {
+  std::vector<std::string> forms;
+  const char* list = nl_langinfo(ALT_DIGITS);
+  // glibc gives the entries one after another, each ended by a NUL.
+  for (const char* p = list; *p != '\0' && forms.size() < 100; p += forms.back().size() + 1) {
+    forms.emplace_back(p);
+  }
+  if (forms.size() < 100) return {};
+  const auto characters = [](const std::string& text) {
+    std::mbstate_t state{};
+    size_t count = 0;
+    for (size_t at = 0; at < text.size(); ++count) {
+      const size_t length = std::mbrlen(text.data() + at, text.size() - at, &state);
+      if (length == 0 || length > text.size() - at) return text.size();
+      at += length;
+    }
+    return count;
+  };
+  std::string zero = forms[0];
+  if (characters(zero) == 2) {
+    std::mbstate_t state{};
+    const size_t first = std::mbrlen(zero.data(), zero.size(), &state);
+    if (first > 0 && first <= zero.size()) zero.resize(first);
+  }
+  for (size_t n = 0; n < 10; ++n) {
+    if (characters(forms[n]) == 1) forms[n] = zero + forms[n];
+  }
+  return forms;
+}
 
 template <typename Whole>
 void AppendWhole(Whole value, std::string& out) {
@@ -121,6 +155,18 @@ ValueText::Format ValueText::Compile(const char* pattern) {
       add(Piece::kYear, 4);
       continue;
     }
+    // The year in the locale's digits, unless its century stands right before it (%OC%Oy).
+    if (*(p - 1) == 'O' && conversion == 'y' && !flags && !width) {
+      const bool after_century = literal.empty() && !format.pieces.empty() &&
+                                 format.pieces.back().kind == Piece::kStrftime &&
+                                 format.pieces.back().text == "%OC";
+      if (!after_century) {
+        if (format.alt_digits.empty()) format.alt_digits = TwoDigitAltDigits();
+        // Without alternative digits %Oy is %y.
+        add(format.alt_digits.empty() ? Piece::kYear : Piece::kAltYear, 4);
+        continue;
+      }
+    }
     // Numbers also without padding (%-d) as glibc writes them, and the combined forms of
     // date and time; other flags, widths, modifiers and conversions are strftime's.
     if (!modifier && !width && (!flags || only_minus) && add_number(conversion, flags ? 1 : 2))
@@ -157,6 +203,10 @@ void ValueText::Append(const Format& format, int year, int month, int day, int h
         break;
       }
       case Piece::kYear: AppendDigits(year, piece.width, out); break;
+      case Piece::kAltYear:
+        out.append(format.alt_digits[static_cast<size_t>(year / 100 % 100)]);
+        out.append(format.alt_digits[static_cast<size_t>(year % 100)]);
+        break;
       case Piece::kMonth: AppendDigits(month, piece.width, out); break;
       case Piece::kDay: AppendDigits(day, piece.width, out); break;
       case Piece::kDayBlank:

@@ -4,8 +4,10 @@
 // decimal separator, "Wahr"/"Falsch", dates in the locale's short date format (D_FMT),
 // times in its long time format (T_FMT), date and time without the time at midnight.
 // Years have four digits in every locale (01.01.0001, 01/19/2038): a locale whose short
-// date abbreviates the year (%y) would write 0001, 1901 and 2001 alike. The era forms of a
-// locale (%Ey, th_TH's Buddhist year) and its alternative digits (%Oy) stay its own.
+// date abbreviates the year (%y, %Oy) would write 0001, 1901 and 2001 alike. A year in the
+// locale's own digits (%Oy of fa_IR) has four of them: its century and its year in the
+// locale's two-digit forms, as my_MM writes its years (%OC%Oy). The era forms of a locale
+// (%Ey, th_TH's Buddhist year) stay its own.
 
 #include <cstdint>
 #include <string>
@@ -43,6 +45,7 @@ class ValueText {
       kLiteral,   // text
       kStrftime,  // text is the conversion, such as "%b" or "%Ey"
       kYear,      // four digits
+      kAltYear,   // four of the locale's alternative digits
       kMonth,
       kDay,
       kDayBlank,  // %e: a blank in place of a leading zero
@@ -57,6 +60,8 @@ class ValueText {
   struct Format {
     std::vector<Piece> pieces;
     bool uses_strftime = false;
+    // The locale's forms of 0 to 99 (ALT_DIGITS), for kAltYear.
+    std::vector<std::string> alt_digits;
   };
   static Format Compile(const char* pattern);
   static void Append(const Format& format, int year, int month, int day, int hour, int minute,

@@ -10,7 +10,7 @@ packages=(
   libsqliteodbc sqlite3 odbc-postgresql postgresql mariadb-server odbc-mariadb
   locales time groff-base man-db dpkg-dev lintian
   clang libclang-rt-dev
-  strace
+  strace valgrind
 )
 
 missing=()
@@ -29,10 +29,11 @@ if [ "${#missing[@]}" -gt 0 ]; then
 fi
 
 # The sort and the value text forms are tested under a German locale in UTF-8 and in ISO-8859-1,
-# the short dates of the British, Dutch and Thai locales as well.
+# the short dates of the British, Dutch and Thai locales as well, and the years of the
+# Persian ones, which have digits of their own.
 need_locales=()
 for l in "de_DE.UTF-8 UTF-8" "de_DE ISO-8859-1" "en_GB.UTF-8 UTF-8" "nl_NL.UTF-8 UTF-8" \
-    "th_TH.UTF-8 UTF-8"; do
+    "th_TH.UTF-8 UTF-8" "fa_IR UTF-8" "az_IR UTF-8"; do
   name=${l%% *}
   # locale -a spells the character set as "utf8"; de_DE itself stands for ISO-8859-1.
   locale -a 2>/dev/null | grep -qix "${name/.UTF-8/.utf8}" || need_locales+=("$l")

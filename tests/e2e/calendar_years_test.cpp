@@ -1,6 +1,7 @@
 // Dates and timestamps keep their four-digit year under every locale, in the locale's own
-// order and separators: the C locale's short date %m/%d/%y (and so cron's, where no locale
-// is set) would write 0001-01-01, 1901-01-01 and 2001-01-01 alike as 01/01/01.
+// order, separators and digits: the C locale's short date %m/%d/%y (and so cron's, where no
+// locale is set) would write 0001-01-01, 1901-01-01 and 2001-01-01 alike as 01/01/01, and
+// fa_IR's %Oy/%Om/%Od as ۰۱/۰۱/۰۱.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -58,6 +59,33 @@ const std::string kGerman =
     "\"5\",\"19.01.2038\",\"19.01.2038 03:14:07\"\r\n"
     "\"6\",\"31.12.9999\",\"31.12.9999 23:59:59\"\r\n";
 
+// fa_IR and az_IR write their short date %Oy/%Om/%Od and their time %OH:%OM:%OS in Persian
+// digits: the year has four of them too.
+std::string PersianDigits(const std::string& text) {
+  std::string persian;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') {
+      persian += "\xDB";  // U+06F0 to U+06F9: 0xDB 0xB0 to 0xDB 0xB9 in UTF-8
+      persian.push_back(static_cast<char>(0xB0 + (c - '0')));
+    } else {
+      persian.push_back(c);
+    }
+  }
+  return persian;
+}
+const std::string kPersian = [] {
+  const char* const dates[][2] = {
+      {"0001/02/03", "0001/02/03 04:05:06"}, {"0999/12/31", "0999/12/31 23:59:59"},
+      {"1901/01/01", "1901/01/01"},          {"2001/01/01", "2001/01/01 00:00:01"},
+      {"2038/01/19", "2038/01/19 03:14:07"}, {"9999/12/31", "9999/12/31 23:59:59"}};
+  std::string file;
+  for (int n = 0; n < 6; ++n) {
+    file += "\"" + std::to_string(n + 1) + "\",\"" + PersianDigits(dates[n][0]) + "\",\"" +
+            PersianDigits(dates[n][1]) + "\"\r\n";
+  }
+  return file;
+}();
+
 struct LocaleCase {
   const char* name;
   std::map<std::string, std::string> env;
@@ -75,6 +103,8 @@ const LocaleCase kLocales[] = {
     {"DutchTimeOnly", {{"LANG", "C"}, {"LC_TIME", "nl_NL.UTF-8"}}, {"LC_ALL"}, &kDutch},
     {"GermanUtf8", {{"LC_ALL", "de_DE.UTF-8"}}, {}, &kGerman},
     {"GermanLatin1", {{"LC_ALL", "de_DE"}}, {}, &kGerman},
+    {"Persian", {{"LC_ALL", "fa_IR.UTF-8"}}, {}, &kPersian},
+    {"AzerbaijaniIran", {{"LC_ALL", "az_IR.UTF-8"}}, {}, &kPersian},
 };
 
 void PrintTo(const LocaleCase& c, std::ostream* os) { *os << c.name; }

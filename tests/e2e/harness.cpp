@@ -144,6 +144,7 @@ ToolTree::ToolTree() {
   WriteFile(root_ / "odbc" / "odbcinst.ini",
             "[SQLite3]\nDriver=libsqlite3odbc.so\n\n"
             "[PostgreSQL ANSI]\nDriver=psqlodbca.so\n\n"
+            "[PostgreSQL Unicode]\nDriver=psqlodbcw.so\n\n"
             "[MariaDB]\nDriver=libmaodbc.so\n\n");
   WriteFile(root_ / "odbc" / "odbc.ini", "");
   WriteFile(root_ / "odbc" / "user.ini", "");
@@ -221,9 +222,18 @@ std::optional<PgServer> ReadPgServer(const std::string& env_file) {
 
 void PgServer::AddDataSource(ToolTree& tree, const std::string& dsn,
                              const std::vector<std::string>& extra) const {
-  std::vector<std::string> lines{"Driver=PostgreSQL ANSI", "Servername=" + host, "Port=" + port,
-                                 "Database=" + database};
-  lines.insert(lines.end(), extra.begin(), extra.end());
+  // A "Driver=" line among `extra` takes the place of the ANSI driver.
+  std::string driver = "Driver=PostgreSQL ANSI";
+  std::vector<std::string> lines;
+  for (const std::string& line : extra) {
+    if (line.starts_with("Driver=")) {
+      driver = line;
+    } else {
+      lines.push_back(line);
+    }
+  }
+  lines.insert(lines.begin(),
+               {driver, "Servername=" + host, "Port=" + port, "Database=" + database});
   tree.AddDataSource(dsn, lines);
 }
 

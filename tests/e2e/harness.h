@@ -89,7 +89,8 @@ void WriteFile(const fs::path& path, const std::string& content);
 // The private PostgreSQL server of the test run, when it was started.
 struct PgServer {
   std::string host, port, super_user, super_password, user, password, database;
-  // Adds the data source `dsn` for this server to `tree`; `extra` lines are added too.
+  // Adds the data source `dsn` for this server to `tree`, through the ANSI driver unless
+  // `extra` names another ("Driver=PostgreSQL Unicode"); `extra` lines are added too.
   void AddDataSource(ToolTree& tree, const std::string& dsn,
                      const std::vector<std::string>& extra = {}) const;
   // Runs `sql` with psql as the test user; returns the exit code.

@@ -74,16 +74,6 @@ std::string Label(size_t index) { return (index < 9 ? "p0" : "p") + std::to_stri
 
 void PrintTo(const LiteralSetting& setting, std::ostream* os) { *os << setting.name; }
 
-std::string Hex(const std::string& bytes) {
-  std::string hex;
-  char digits[3];
-  for (unsigned char c : bytes) {
-    std::snprintf(digits, sizeof digits, "%02X", c);
-    hex += digits;
-  }
-  return hex;
-}
-
 void CheckTerminalNameProbes(ToolTree& tree, const ProbeDatabase& db,
                              const LiteralSetting& setting) {
   const std::vector<Probe> probes = Probes(setting);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "stored_values.h"
 
 // A connection setting: the engine's data source lines and what its literals take.
 struct LiteralSetting {
@@ -40,9 +41,6 @@ class ProbeDatabase {
   virtual const char* TextType() const = 0;
   virtual const char* BytesType() const = 0;
 };
-
-// Upper-case hexadecimal digits of `bytes`.
-std::string Hex(const std::string& bytes);
 
 // Each probe as the terminal name of a run of its own: a probe that is valid text finds
 // exactly its own row; one that is not is refused at the open, and the statement never runs.

@@ -8,12 +8,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <stdexcept>
 #include <tuple>
 
 #include "harness.h"
+#include "stored_values.h"
 #include "literal_probes.h"
 
 namespace {
@@ -60,15 +62,7 @@ class MariaDb {
 };
 
 // A literal that holds `text` byte for byte whatever the session's sql_mode.
-std::string HexLiteral(const std::string& text) {
-  std::string literal = "X'";
-  char digits[3];
-  for (unsigned char c : text) {
-    std::snprintf(digits, sizeof digits, "%02X", c);
-    literal += digits;
-  }
-  return literal + "'";
-}
+std::string HexLiteral(const std::string& text) { return "X'" + Hex(text) + "'"; }
 
 // --- Login ---
 
@@ -250,6 +244,48 @@ TEST_F(MariaLoginTest, EdgeDatesAmongOthersInOneResult) {
             "\"4\",\"0000-00-00\",\"01.01.0001\",\"d\"\r\n"
             "\"5\",\"24.08.2004\",\"24.08.2004 00:00:01\",\"e\"\r\n");
 }
+
+// MariaDB's driver steps arrays of SQL_C_FLOAT by 8 bytes: single-precision columns in
+// rowsets of 20 once came with another row's value or junk, and a corrupted heap. Every row
+// of every column right, in full rowsets and a partial one.
+class MariaSinglePrecisionTest : public WithMaria<::testing::TestWithParam<int>> {};
+
+TEST_P(MariaSinglePrecisionTest, EveryRowOfARowsetRight) {
+  const int rows = GetParam();
+  ToolTree tree;
+  MariaDb db(tree, *server_, {});
+  std::string sql = "CREATE TABLE v (i INT, f FLOAT, d DOUBLE, g FLOAT, b BIT(1), s SMALLINT);";
+  std::vector<std::string> expected;
+  for (int n = 1; n <= rows; ++n) {
+    const std::string i = std::to_string(n);
+    sql += "INSERT INTO v VALUES (" + i + ", " + i + ".25, " + i + ".5, -" + i + ".75, " +
+           std::to_string(n % 2) + ", " + i + ");";
+    expected.push_back("\"" + i + "\",\"" + i + ",25\",\"" + i + ",5\",\"-" + i + ",75\",\"" +
+                       (n % 2 ? "Wahr" : "Falsch") + "\",\"" + i + "\"");
+  }
+  db.Exec(sql);
+  tree.WriteStatements("MARIA", "[WERT]\nSQL001=SELECT i, f, d, g, b, s FROM v\n");
+  RunResult r = tree.Run({"WERT", "T1", "out.dta", "1"});
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(r.term_signal, 0);
+  EXPECT_EQ(r.out, std::to_string(rows) + " Saetze kopiert in Datei out.dta \n");
+  std::vector<std::string> written;
+  const std::string file = ReadFile(tree.work() / "out.dta");
+  for (size_t at = 0; at < file.size();) {
+    const size_t end = file.find("\r\n", at);
+    ASSERT_NE(end, std::string::npos);
+    written.push_back(file.substr(at, end - at));
+    at = end + 2;
+  }
+  std::sort(written.begin(), written.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(written, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(MariaE2e, MariaSinglePrecisionTest, ::testing::Values(45, 101),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return "Rows" + std::to_string(info.param);
+                         });
 
 // --- Placeholders ---
 

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <tuple>
 
 #include "harness.h"
 
@@ -121,5 +122,75 @@ TEST(StoredClassE2e, MixedClassesRowAfterRow) {
             "\"4\",\"\",\"\",\"\",\"\"\r\n"
             "\"5\",\"A\",\"3\",\"Falsch\",\"20040823\"\r\n");
 }
+
+// Values without a declared type: expressions, aggregates and window functions, and columns
+// declared with no type, as BLOB or with a type of numeric affinity that the driver reports as
+// text. A real is written in the locale's form, an integer, a text and a blob in their own,
+// whatever looks like what.
+struct ExpressionCase {
+  const char* name;
+  const char* select;
+  const char* german;  // under de_DE.UTF-8
+  const char* c;       // under C
+};
+
+void PrintTo(const ExpressionCase& c, std::ostream* os) { *os << c.name; }
+
+const ExpressionCase kExpressions[] = {
+    {"Product", "price * qty FROM pr WHERE id = 1", "7,5", "7.5"},
+    {"CastToReal", "CAST(price AS REAL) FROM pr WHERE id = 1", "2,5", "2.5"},
+    {"Window", "max(price) OVER () FROM pr WHERE id = 1", "2,5", "2.5"},
+    {"Sum", "sum(price) FROM pr", "2,6", "2.6"},
+    {"Total", "total(qty) FROM pr", "10", "10"},
+    {"SumOfIntegers", "sum(qty) FROM pr", "10", "10"},
+    {"Count", "count(*) FROM pr", "2", "2"},
+    {"UntypedReal", "u FROM untyped WHERE n = 1", "1,5", "1.5"},
+    {"UntypedLargeReal", "u FROM untyped WHERE n = 2", "1e+300", "1e+300"},
+    {"UntypedZero", "u FROM untyped WHERE n = 3", "0", "0"},
+    {"UntypedInteger", "u FROM untyped WHERE n = 4", "7", "7"},
+    {"UntypedTextLikeAReal", "u FROM untyped WHERE n = 5", "1.5", "1.5"},
+    {"UntypedTextLikeABlob", "u FROM untyped WHERE n = 6", "X'41'", "X'41'"},
+    {"UntypedBlob", "u FROM untyped WHERE n = 7", "A", "A"},
+    {"BlobColumnReal", "b FROM pr2 WHERE n = 1", "1,5", "1.5"},
+    {"BlobColumnZero", "b FROM pr2 WHERE n = 3", "0", "0"},
+    {"UnsignedBigIntReal", "ubi FROM pr2 WHERE n = 1", "1,5", "1.5"},
+    {"UnsignedBigIntLargeReal", "ubi FROM pr2 WHERE n = 2", "1e+300", "1e+300"},
+    {"UnsignedBigIntText", "ubi FROM pr2 WHERE n = 4", "abc", "abc"},
+    {"TableOfSelect", "x FROM copied", "7,5", "7.5"},
+    {"FormattedText", "printf('%.1f', price) FROM pr WHERE id = 1", "2.5", "2.5"},
+    {"TextCast", "CAST(price AS TEXT) FROM pr WHERE id = 1", "2.5", "2.5"},
+};
+
+class StoredExpressionTest : public ::testing::TestWithParam<std::tuple<ExpressionCase, bool>> {};
+
+TEST_P(StoredExpressionTest, RealInTheLocalesFormWhateverItsColumn) {
+  const auto& [c, german] = GetParam();
+  ToolTree tree;
+  EngineDb db(tree, EngineDb::kSqlite);
+  db.Exec(
+      "CREATE TABLE pr (id INTEGER, price REAL, qty INTEGER);"
+      "INSERT INTO pr VALUES (1, 2.5, 3), (2, 0.1, 7);"
+      "CREATE TABLE untyped (n INTEGER, u);"
+      "INSERT INTO untyped VALUES (1, 1.5), (2, 1e300), (3, 0.0), (4, 7), (5, '1.5'),"
+      " (6, 'X''41'''), (7, X'41');"
+      "CREATE TABLE pr2 (n INTEGER, b BLOB, ubi UNSIGNED BIG INT);"
+      "INSERT INTO pr2 VALUES (1, 1.5, 1.5), (2, 1e300, 1e300), (3, 0.0, 0.0), (4, 'abc', 'abc');"
+      "CREATE TABLE copied AS SELECT price * qty AS x FROM pr WHERE id = 1;");
+  db.WriteStatements(std::string("[WERT]\nSQL001=SELECT ") + c.select + "\n");
+  RunOptions options;
+  options.env = {{"LC_ALL", german ? "de_DE.UTF-8" : "C"}};
+  RunResult r = tree.Run({"WERT", "T1", "out.dta", "1"}, options);
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(r.out, "1 Saetze kopiert in Datei out.dta \n");
+  EXPECT_EQ(ReadFile(tree.work() / "out.dta"),
+            std::string("\"") + (german ? c.german : c.c) + "\"\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StoredClassE2e, StoredExpressionTest,
+    ::testing::Combine(::testing::ValuesIn(kExpressions), ::testing::Bool()),
+    [](const ::testing::TestParamInfo<std::tuple<ExpressionCase, bool>>& info) {
+      return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "German" : "C");
+    });
 
 }  // namespace

@@ -181,8 +181,9 @@ const ValueCase kCases[] = {
     {"PostgresDoubleBeyondSingle", kPostgres, "DOUBLE PRECISION", "16777217", "16777217"},
     {"PostgresDoubleWidenedSingle", kPostgres, "DOUBLE PRECISION", "0.1::real",
      "0,100000001490116"},
-    // SQLite's driver reports a DECIMAL column as text: the stored text is written.
-    {"SqliteDecimalAsStored", kSqlite, "DECIMAL(12,2)", "25884.90", "25884.9"},
+    // SQLite's driver reports a DECIMAL column as text; its numeric affinity makes the value
+    // a floating-point number, written in the locale's form.
+    {"SqliteDecimalAsStored", kSqlite, "DECIMAL(12,2)", "25884.90", "25884,9"},
     {"SqliteDateOtherForm", kSqlite, "DATE", "'2004/08/23'", "2004/08/23"},
     // SQLite keeps a date as the text it was given: the ISO forms are dates, others not.
     {"SqliteDateYear10000", kSqlite, "DATE", "'10000-01-01'", "10000-01-01"},

@@ -12,9 +12,12 @@ ColumnForm Form(SQLSMALLINT type, SQLULEN size, bool stored_classes = false, SQL
   return ChooseColumnForm({type, size, radix}, stored_classes);
 }
 
+// Single precision comes as a double, which holds it exactly: drivers step arrays of
+// SQL_C_FLOAT by 8 bytes.
 TEST(ColumnForm, SinglePrecisionIsRealOrAFloatOfAtMost24Bits) {
   EXPECT_EQ(Form(SQL_REAL, 7).kind, FieldKind::kSingle);
-  EXPECT_EQ(Form(SQL_REAL, 7).c_type, SQL_C_FLOAT);
+  EXPECT_EQ(Form(SQL_REAL, 7).c_type, SQL_C_DOUBLE);
+  EXPECT_EQ(Form(SQL_REAL, 7).width, sizeof(SQLDOUBLE));
   EXPECT_EQ(Form(SQL_FLOAT, 24).kind, FieldKind::kSingle);
   EXPECT_EQ(Form(SQL_FLOAT, 25).kind, FieldKind::kDouble);
   EXPECT_EQ(Form(SQL_FLOAT, 53).kind, FieldKind::kDouble);
@@ -62,8 +65,15 @@ TEST(ColumnForm, ValuesOfUnknownLengthHaveOpenBuffersOfLimitedWidth) {
   EXPECT_GT(blob.width, 0u);
 }
 
-// With columns of any storage class every value comes as its own raw bytes, of unknown
-// length, and floating point is double precision.
+ColumnForm StoredForm(SQLSMALLINT type, StoredAffinity affinity) {
+  ColumnDescription column{type, 10, 2};
+  column.affinity = affinity;
+  return ChooseColumnForm(column, true);
+}
+
+// With columns of any storage class every value comes as its own text, of unknown length,
+// and floating point is double precision. Where the declared type gives an affinity, or none
+// is known, the text comes as raw bytes, in which a blob stays a blob.
 TEST(ColumnForm, StoredClassesComeAsRawBytes) {
   for (SQLSMALLINT type : {SQL_INTEGER, SQL_BIGINT, SQL_DOUBLE, SQL_REAL, SQL_NUMERIC, SQL_BIT,
                            SQL_TYPE_DATE, SQL_TYPE_TIMESTAMP, SQL_LONGVARCHAR, SQL_BINARY}) {
@@ -75,6 +85,31 @@ TEST(ColumnForm, StoredClassesComeAsRawBytes) {
   EXPECT_EQ(Form(SQL_NUMERIC, 12, true).kind, FieldKind::kDouble);
   EXPECT_EQ(Form(SQL_BIT, 1, true).kind, FieldKind::kBit);
   EXPECT_EQ(Form(SQL_TYPE_DATE, 10, true).kind, FieldKind::kDate);
+}
+
+// The declared type's affinity decides over the driver's description of a character or
+// binary column; without affinity the value's class is asked, and the driver's text, with a
+// blob as X'...', comes beside it. Dates, times and logical values keep their kinds.
+TEST(ColumnForm, StoredClassesFollowTheAffinity) {
+  EXPECT_EQ(StoredForm(SQL_VARCHAR, StoredAffinity::kNumeric).kind, FieldKind::kDouble);
+  EXPECT_EQ(StoredForm(SQL_VARCHAR, StoredAffinity::kText).kind, FieldKind::kText);
+  EXPECT_EQ(StoredForm(SQL_VARCHAR, StoredAffinity::kText).c_type, SQL_C_BINARY);
+  for (SQLSMALLINT type : {SQL_VARCHAR, SQL_BINARY, SQL_INTEGER}) {
+    const ColumnForm form = StoredForm(type, StoredAffinity::kNone);
+    EXPECT_EQ(form.kind, FieldKind::kAnyClass) << type;
+    EXPECT_EQ(form.c_type, SQL_C_CHAR) << type;
+  }
+  EXPECT_EQ(StoredForm(SQL_TYPE_DATE, StoredAffinity::kNone).kind, FieldKind::kDate);
+  EXPECT_EQ(StoredForm(SQL_BIT, StoredAffinity::kNumeric).kind, FieldKind::kBit);
+  EXPECT_EQ(StoredForm(SQL_VARCHAR, StoredAffinity::kDescribed).kind, FieldKind::kText);
+}
+
+// A UUID comes as the driver's text, of a known length.
+TEST(ColumnForm, GuidIsBoundedText) {
+  EXPECT_EQ(Form(SQL_GUID, 36).kind, FieldKind::kGuid);
+  EXPECT_EQ(Form(SQL_GUID, 36).c_type, SQL_C_CHAR);
+  EXPECT_TRUE(Form(SQL_GUID, 36).bounded);
+  EXPECT_GE(Form(SQL_GUID, 36).width, 37u);
 }
 
 }  // namespace

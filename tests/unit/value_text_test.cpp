@@ -337,9 +337,10 @@ TEST(FormatValueText, EveryYearConversionHasFourDigitsAndTheRestStaysStrftimes) 
       {"%a %d %B %Y", 1, 1, 1, 0, 0, 0, "Mon 01 January 0001"},
       {"%a %F", 2000, 2, 29, 0, 0, 0, "Tue 2000-02-29"},
       {"%j %F", 2004, 12, 31, 0, 0, 0, "366 2004-12-31"},
-      // Era and alternative-digit forms are the locale's own; the C locale has neither.
+      // Era forms are the locale's own; the C locale has none. Without alternative digits
+      // %Oy is %y, and so has four digits too.
       {"%d/%m/%Ey", 2038, 1, 19, 0, 0, 0, "19/01/38"},
-      {"%Oy/%Om/%Od", 2038, 1, 19, 0, 0, 0, "38/01/19"},
+      {"%Oy/%Om/%Od", 2038, 1, 19, 0, 0, 0, "2038/01/19"},
       {"%d%%%m %q", 2038, 1, 19, 0, 0, 0, "19%01 %q"},
       {"%d.%m.%Y %", 2038, 1, 19, 0, 0, 0, "19.01.2038 %"},
   };
@@ -348,6 +349,40 @@ TEST(FormatValueText, EveryYearConversionHasFourDigitsAndTheRestStaysStrftimes) 
     std::string out;
     text.AppendDate(c.year, c.month, c.day, out);
     EXPECT_EQ(out, c.expected) << c.format;
+  }
+}
+
+// fa_IR's short date is %Oy/%Om/%Od in Persian digits: its year has four of them, the
+// century and the year each in the locale's two-digit form; a century written before the
+// year (%OC%Oy, as my_MM writes it) is not written twice.
+TEST(FormatValueText, YearsInTheLocalesOwnDigitsHaveFourOfThem) {
+  ScopedLocale locale("fa_IR.UTF-8");
+  ASSERT_TRUE(locale.ok()) << "tools/setup.sh installs fa_IR";
+  const auto persian = [](const std::string& digits) {
+    std::string text;
+    for (char c : digits) {
+      if (c < '0' || c > '9') {
+        text.push_back(c);
+        continue;
+      }
+      text += "\xDB";
+      text.push_back(static_cast<char>(0xB0 + (c - '0')));
+    }
+    return text;
+  };
+  const std::vector<FormatCase> cases = {
+      {"%Oy/%Om/%Od", 1, 1, 1, 0, 0, 0, persian("0001/01/01")},
+      {"%Oy/%Om/%Od", 1901, 1, 1, 0, 0, 0, persian("1901/01/01")},
+      {"%Oy/%Om/%Od", 2001, 1, 1, 0, 0, 0, persian("2001/01/01")},
+      {"%Oy/%Om/%Od", 2038, 1, 19, 0, 0, 0, persian("2038/01/19")},
+      {"%OC%Oy %Od", 2038, 1, 19, 0, 0, 0, persian("2038 19")},
+      {"%d.%m.%Y", 2038, 1, 19, 0, 0, 0, "19.01.2038"},
+  };
+  for (const FormatCase& c : cases) {
+    ValueText text(c.format, "%T");
+    std::string out;
+    text.AppendDate(c.year, c.month, c.day, out);
+    EXPECT_EQ(out, c.expected) << c.format << " " << c.year;
   }
 }
 

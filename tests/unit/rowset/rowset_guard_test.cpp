@@ -1,0 +1,179 @@
+// The fetch's check of what a driver writes into the bound arrays. The driver here is one of
+// this file: it delivers its rows as it is told, right or with the faults that drivers were
+// seen to have (rows stepped by another width, values left out, indicators of another
+// size), and the fetch must fail with a database error that ends the run rather than give
+// another row's value or junk. Every real driver is proven right by the end-to-end test that
+// compares every value with the database; this test shows that the check sees the faults.
+
+#include <gtest/gtest.h>
+#include <sql.h>
+#include <sqlext.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "query/column_form.h"
+#include "query/database_error.h"
+#include "query/driver_traits.h"
+#include "query/odbc_handle.h"
+#include "query/rowset.h"
+
+namespace {
+
+enum class Fault {
+  kNone,
+  kWideStep,          // rows stepped by 8 bytes more than the tool's width
+  kValueLeftOut,      // the value of row 2 not written, its indicator all the same
+  kShortIndicators,   // indicators written as 4-byte SQLINTEGER
+  kPastSingleBuffer,  // one row: a byte written behind the buffer
+};
+
+struct Binding {
+  SQLSMALLINT c_type = 0;
+  char* buffer = nullptr;
+  SQLLEN width = 0;
+  SQLLEN* indicators = nullptr;
+};
+
+// The driver: its rows, one double and one text a row, and its fault.
+struct FakeDriver {
+  Fault fault = Fault::kNone;
+  std::vector<double> numbers;
+  std::vector<std::string> texts;
+  size_t next = 0;
+  SQLULEN array_size = 1;
+  SQLULEN* fetched = nullptr;
+  std::vector<Binding> bindings = std::vector<Binding>(3);
+};
+FakeDriver driver;
+
+}  // namespace
+
+// The driver manager's entry points that the rowset calls, answered by the driver above.
+extern "C" {
+
+SQLRETURN SQL_API SQLFreeStmt(SQLHSTMT, SQLUSMALLINT) { return SQL_SUCCESS; }
+
+SQLRETURN SQL_API SQLSetStmtAttr(SQLHSTMT, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER) {
+  if (attribute == SQL_ATTR_ROW_ARRAY_SIZE) driver.array_size = reinterpret_cast<SQLULEN>(value);
+  if (attribute == SQL_ATTR_ROWS_FETCHED_PTR) driver.fetched = static_cast<SQLULEN*>(value);
+  return SQL_SUCCESS;
+}
+
+SQLRETURN SQL_API SQLGetStmtAttr(SQLHSTMT, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER,
+                                 SQLINTEGER*) {
+  if (attribute == SQL_ATTR_ROW_ARRAY_SIZE) *static_cast<SQLULEN*>(value) = driver.array_size;
+  return SQL_SUCCESS;
+}
+
+SQLRETURN SQL_API SQLBindCol(SQLHSTMT, SQLUSMALLINT number, SQLSMALLINT c_type, SQLPOINTER buffer,
+                             SQLLEN width, SQLLEN* indicators) {
+  driver.bindings[number] = {c_type, static_cast<char*>(buffer), width, indicators};
+  return SQL_SUCCESS;
+}
+
+SQLRETURN SQL_API SQLFetch(SQLHSTMT) {
+  const size_t rows = std::min<size_t>(driver.array_size, driver.numbers.size() - driver.next);
+  if (rows == 0) return SQL_NO_DATA;
+  const Binding& number = driver.bindings[1];
+  const Binding& text = driver.bindings[2];
+  for (size_t r = 0; r < rows; ++r) {
+    const size_t step = driver.fault == Fault::kWideStep ? 8 : 0;
+    const double value = driver.numbers[driver.next + r];
+    const std::string& chars = driver.texts[driver.next + r];
+    if (!(driver.fault == Fault::kValueLeftOut && r == 1)) {
+      std::memcpy(number.buffer + r * (sizeof value + step), &value, sizeof value);
+    }
+    std::memcpy(text.buffer + r * (static_cast<size_t>(text.width) + step), chars.c_str(),
+                chars.size() + 1);
+    if (driver.fault == Fault::kShortIndicators) {
+      const SQLINTEGER lengths[2] = {sizeof value, static_cast<SQLINTEGER>(chars.size())};
+      std::memcpy(reinterpret_cast<char*>(number.indicators) + r * 4, &lengths[0], 4);
+      std::memcpy(reinterpret_cast<char*>(text.indicators) + r * 4, &lengths[1], 4);
+    } else {
+      number.indicators[r] = sizeof value;
+      text.indicators[r] = static_cast<SQLLEN>(chars.size());
+    }
+  }
+  if (driver.fault == Fault::kPastSingleBuffer) number.buffer[sizeof(double)] = 0;
+  if (driver.fetched != nullptr) *driver.fetched = rows;
+  driver.next += rows;
+  return SQL_SUCCESS;
+}
+
+}  // extern "C"
+
+namespace {
+
+const std::vector<ColumnForm> kForms = {
+    {FieldKind::kDouble, SQL_C_DOUBLE, sizeof(double), true},
+    {FieldKind::kInteger, SQL_C_CHAR, 32, true},
+};
+
+class RowsetGuardTest : public ::testing::Test {
+ protected:
+  // `count` rows: the numbers 0.5, 1.5, ... and the texts "0", "1", ...
+  void Deliver(size_t count, Fault fault) {
+    driver = FakeDriver();
+    driver.fault = fault;
+    for (size_t i = 0; i < count; ++i) {
+      driver.numbers.push_back(static_cast<double>(i) + 0.5);
+      driver.texts.push_back(std::to_string(i));
+    }
+  }
+
+  OdbcHandle statement_;
+  Rowset rowset_;
+};
+
+TEST_F(RowsetGuardTest, RightDriverGivesEveryRowInItsPlace) {
+  Deliver(45, Fault::kNone);
+  rowset_.Bind(statement_, kForms, DriverTraits{}, 20);
+  size_t seen = 0;
+  for (size_t rows; (rows = rowset_.Fetch("FindNext")) != 0;) {
+    for (size_t r = 0; r < rows; ++r, ++seen) {
+      const Cell number = rowset_.Value(r, 0);
+      double value = 0;
+      std::memcpy(&value, number.data, sizeof value);
+      EXPECT_EQ(value, static_cast<double>(seen) + 0.5);
+      const Cell text = rowset_.Value(r, 1);
+      EXPECT_EQ(std::string(text.data, text.length), std::to_string(seen));
+    }
+  }
+  EXPECT_EQ(seen, 45u);
+}
+
+struct FaultCase {
+  const char* name;
+  Fault fault;
+  SQLULEN rows;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
+class RowsetFaultTest : public RowsetGuardTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(RowsetFaultTest, FaultOfTheDriverEndsTheRun) {
+  Deliver(45, GetParam().fault);
+  rowset_.Bind(statement_, kForms, DriverTraits{}, GetParam().rows);
+  try {
+    rowset_.Fetch("Open");
+    FAIL() << "the fault was not seen";
+  } catch (const EDatabaseError& error) {
+    EXPECT_TRUE(error.EndsRun()) << error.what();
+    EXPECT_EQ(error.Operation(), "Open");
+    EXPECT_NE(std::string(error.what()).find("Der ODBC-Treiber"), std::string::npos)
+        << error.what();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, RowsetFaultTest,
+    ::testing::Values(FaultCase{"WideStep", Fault::kWideStep, 20},
+                      FaultCase{"ValueLeftOut", Fault::kValueLeftOut, 20},
+                      FaultCase{"ShortIndicators", Fault::kShortIndicators, 20},
+                      FaultCase{"PastSingleBuffer", Fault::kPastSingleBuffer, 1}),
+    [](const ::testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
+
+}  // namespace
