@@ -2,7 +2,6 @@
 
 #include <pwd.h>
 #include <signal.h>
-#include <string.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -29,6 +28,15 @@ std::string UserName() {
   return user != nullptr ? std::string(user->pw_name) : "uid " + std::to_string(uid);
 }
 
+const char* SignalName(int signal) {
+  switch (signal) {
+    case SIGTERM: return "SIGTERM";
+    case SIGINT: return "SIGINT";
+    case SIGHUP: return "SIGHUP";
+  }
+  return "Signal";
+}
+
 }  // namespace
 
 std::string IoFailureCause(const RunState& state, const IoStatus& failure) {
@@ -51,19 +59,6 @@ std::string IoFailureCause(const RunState& state, const IoStatus& failure) {
   if (failure.error() == EACCES || failure.error() == EPERM) cause += ", Benutzer " + UserName();
   return cause + ")";
 }
-
-namespace {
-
-const char* SignalName(int signal) {
-  switch (signal) {
-    case SIGTERM: return "SIGTERM";
-    case SIGINT: return "SIGINT";
-    case SIGHUP: return "SIGHUP";
-  }
-  return "Signal";
-}
-
-}  // namespace
 
 std::string IoFailureReason(const RunState& state, std::string_view what, std::string_view path,
                             const IoStatus& failure) {
