@@ -45,9 +45,8 @@ std::string IoFailureCause(const RunState& state, const IoStatus& failure) {
     case IoRefusal::kNotRegularFile: return "keine regulaere Datei";
     case IoRefusal::kOtherUsersEntry:
       return "gehoert einem anderen Benutzer im gemeinsamen Verzeichnis " +
-             Shown(DirectoryOf(failure.path())) +
-             " und wird nicht benutzt (nur Eintraege von " + UserName() +
-             " und vom Besitzer des Verzeichnisses)";
+             Shown(DirectoryOf(failure.path())) + " und wird nicht benutzt (nur Eintraege von " +
+             UserName() + " und vom Besitzer des Verzeichnisses)";
   }
   const std::string_view call = failure.operation();
   if (call == "flock" && failure.error() == ETIMEDOUT) {
@@ -90,8 +89,8 @@ void AnnounceStops(RunState& state) {
   const std::string start = ::isatty(STDERR_FILENO) ? "\n" : "";
   AnnounceStopSignals([&](int signal) {
     const std::string reason = std::string(SignalName(signal)) +
-                               ": Lauf abgebrochen, bevor die Zieldatei " +
-                               Shown(state.Zieldatei) + " geschrieben wurde; sie ist unveraendert";
+                               ": Lauf abgebrochen, bevor die Zieldatei " + Shown(state.Zieldatei) +
+                               " geschrieben wurde; sie ist unveraendert";
     return StopAnnouncement{start + kPrefix + reason + "\n",
                             state.DebugTrace ? "  Grund: " + reason + "\n" : std::string()};
   });

@@ -36,8 +36,8 @@ void PrintUsage(RunState& state) {
 }
 
 void PrintReference(RunState& state) {
-  const std::string statement_file = StatementFileName(
-      state.executablePath, "<DB_SYSTEM>", state.statementDirectory);
+  const std::string statement_file =
+      StatementFileName(state.executablePath, "<DB_SYSTEM>", state.statementDirectory);
   state.console->Write(
       "/D als fuenftes Wort: jeder Schritt schreibt Trace-Zeilen\n"
       "\n"

@@ -13,7 +13,7 @@ void PrintUsage(RunState& state);
 void PrintReference(RunState& state);
 
 // When the first argument asks for help ("-h", "--help", "/?") prints the banner, the
-// usage text and the reference; when it asks for the version ("--version") prints "QUARNELSTROBEX.EXE "
-// and the version. True when it answered so; false, and nothing printed, for every other
-// command line.
+// usage text and the reference; when it asks for the version ("--version") prints
+// "QUARNELSTROBEX.EXE " and the version. True when it answered so; false, and nothing
+// printed, for every other command line.
 bool AnswerHelpOrVersion(RunState& state);

@@ -123,10 +123,10 @@ int RunSequence(RunState& state, int argc, const char* const* argv) {
   state.progress.Stop();
   // A console that could not take the output did not stop the run, but it ends unsuccessful.
   if (code == kExitOk && state.console->Failed()) {
-    SetFailureReason(state, "Standardausgabe: " +
-                                IoFailureCause(state, IoStatus::PosixError(
-                                                          "", "write",
-                                                          state.console->FailureError())));
+    SetFailureReason(
+        state, "Standardausgabe: " +
+                   IoFailureCause(
+                       state, IoStatus::PosixError("", "write", state.console->FailureError())));
     code = kExitUnexpected;
   }
   if (code != kExitOk) WriteFailureReason(state);

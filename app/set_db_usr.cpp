@@ -31,8 +31,8 @@ int SetDbUsr(RunState& state) {
   Console& out = *state.console;
   Trace(state, "Str SetDbUsr\n");
   if (const IoStatus found = RegularFileStatus(kConvertedSettingsPath); !found.ok()) {
-    SetFailureReason(state, IoFailureReason(state, kWhat, kConvertedSettingsPath, found) + "; " +
-                                kHelpHint);
+    SetFailureReason(
+        state, IoFailureReason(state, kWhat, kConvertedSettingsPath, found) + "; " + kHelpHint);
     out.Write("Konvertierte Ini-Datei nicht gefunden");
     return kExitConvertedFileMissing;
   }
@@ -46,10 +46,10 @@ int SetDbUsr(RunState& state) {
   if (!file.failure().ok() || !login.Complete()) {
     // A file that cannot be read shows the message of a missing value, as it always did;
     // the reason tells the two apart.
-    SetFailureReason(state, !file.failure().ok()
-                                ? IoFailureReason(state, kWhat, kConvertedSettingsPath,
-                                                  file.failure())
-                                : EmptyValuesReason(login));
+    SetFailureReason(state,
+                     !file.failure().ok()
+                         ? IoFailureReason(state, kWhat, kConvertedSettingsPath, file.failure())
+                         : EmptyValuesReason(login));
     PrintBanner(state);
     out.Write("Fehler beim Ermitteln des DB-Usr/DB-Pwd\n");
     out.Write("Quelle: '..\\..\\FILES\\VELMORANT.INI'\n");

@@ -1,11 +1,11 @@
 #pragma once
 // The signals that stop a run: SIGTERM (batch schedulers), SIGINT (Ctrl-C) and SIGHUP (a
-// session that hangs up). Until the download file is written they keep their default
-// action and end the process at once, after a line that says so: nothing has been touched,
-// and the files of the run that have no name vanish with it. From the start of the write on they are only recorded:
-// the writer then undoes its work before the commit or finishes it after. A run stopped
-// before the commit is ended by main as stopped by the recorded signal, so that the
-// scheduler sees it; after the commit the signal changes nothing. See
+// session that hangs up). Until the download file is written they end the process at once
+// by their default action, after a line that says so: nothing has been touched, and the
+// files of the run that have no name vanish with it. From the start of the write on they
+// are only recorded: the writer then undoes its work before the commit or finishes it
+// after. A run stopped before the commit is ended by main as stopped by the recorded
+// signal, so that the scheduler sees it; after the commit the signal changes nothing. See
 // doc/design.md, "Threads" and "Failures".
 
 #include <functional>

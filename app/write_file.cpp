@@ -59,7 +59,8 @@ int WriteFile(RunState& state) {
         Trace(state, "End WriteFile\n");
         return kExitSortSpace;
       case WriteOutcome::kFailed:
-        SetFailureReason(state, IoFailureReason(state, "Zieldatei", state.Zieldatei, result.failure));
+        SetFailureReason(state,
+                         IoFailureReason(state, "Zieldatei", state.Zieldatei, result.failure));
         state.console->Write("Datei konnte nicht erstellt werden:\n" + state.Zieldatei + "\n");
         Trace(state, "End WriteFile\n");
         return kExitDownloadFile;

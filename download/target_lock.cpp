@@ -139,9 +139,8 @@ LockedTarget OpenLocked(const std::string& name, const TargetOpening& opening,
       // Opening a FIFO waits for its reader; a stop request interrupts that wait.
       if (failure.error() == EINTR) continue;
       if (failure.error() == ELOOP && ++relinked < 100) continue;
-      target.outcome = failure.error() == ENOENT && !opening.create_missing
-                           ? LockOutcome::kMissing
-                           : LockOutcome::kFailed;
+      target.outcome = failure.error() == ENOENT && !opening.create_missing ? LockOutcome::kMissing
+                                                                            : LockOutcome::kFailed;
       target.failure = std::move(failure);
       return target;
     }

@@ -100,7 +100,10 @@ RunOptions AsNobody() {
 
 Expected ConvertedMissing(CaseTree& t) {
   fs::remove(t.tree.converted());
-  return {{"KLEIN", "T1", "out.dta", "1"}, {}, 99, "Konvertierte Ini-Datei nicht gefunden",
+  return {{"KLEIN", "T1", "out.dta", "1"},
+          {},
+          99,
+          "Konvertierte Ini-Datei nicht gefunden",
           "Konvertierte Ini-Datei " + t.Shown("Files/12345") + ": " + Why(ENOENT, "stat") + "; " +
               kHelpHint};
 }
@@ -108,14 +111,19 @@ Expected ConvertedMissing(CaseTree& t) {
 Expected ConvertedIsADirectory(CaseTree& t) {
   fs::remove(t.tree.converted());
   fs::create_directory(t.tree.converted());
-  return {{"KLEIN", "T1", "out.dta", "1"}, {}, 99, "Konvertierte Ini-Datei nicht gefunden",
-          "Konvertierte Ini-Datei " + t.Shown("Files/12345") + ": keine regulaere Datei; " +
-              kHelpHint};
+  return {
+      {"KLEIN", "T1", "out.dta", "1"},
+      {},
+      99,
+      "Konvertierte Ini-Datei nicht gefunden",
+      "Konvertierte Ini-Datei " + t.Shown("Files/12345") + ": keine regulaere Datei; " + kHelpHint};
 }
 
 Expected ConvertedInAClosedDirectory(CaseTree& t) {
   chmod(t.tree.converted().parent_path().c_str(), 0700);
-  return {{"KLEIN", "T1", "out.dta", "1"}, AsNobody(), 99,
+  return {{"KLEIN", "T1", "out.dta", "1"},
+          AsNobody(),
+          99,
           "Konvertierte Ini-Datei nicht gefunden",
           "Konvertierte Ini-Datei " + t.Shown("Files/12345") + ": " + Why(EACCES, "stat", true) +
               "; " + kHelpHint};
@@ -125,7 +133,10 @@ Expected ConvertedInAClosedDirectory(CaseTree& t) {
 
 Expected ConvertedUnreadable(CaseTree& t) {
   chmod(t.tree.converted().c_str(), 0600);
-  return {{"KLEIN", "T1", "out.dta", "1"}, AsNobody(), 5, kLoginMissing,
+  return {{"KLEIN", "T1", "out.dta", "1"},
+          AsNobody(),
+          5,
+          kLoginMissing,
           "Konvertierte Ini-Datei " + t.Shown("Files/12345") + ": " + Why(EACCES, "open", true)};
 }
 
@@ -133,13 +144,19 @@ Expected PasswordMissing(CaseTree& t) {
   t.tree.WriteConverted(
       "K;ALLGEMEIN;1\n10;DB_SYSTEM;SQLITE\nK;ALLGEMEIN;2\n11;DATABASE;DB\n"
       "K;ALLGEMEIN;3\n12;LOGIN;leser\n");
-  return {{"KLEIN", "T1", "out.dta", "1"}, {}, 5, kLoginMissing,
+  return {{"KLEIN", "T1", "out.dta", "1"},
+          {},
+          5,
+          kLoginMissing,
           "Konvertierte Ini-Datei " + t.Shown("Files/12345") + ": kein Wert fuer PASS"};
 }
 
 Expected ConvertedEmpty(CaseTree& t) {
   t.tree.WriteConverted("");
-  return {{"KLEIN", "T1", "out.dta", "1"}, {}, 5, kLoginMissing,
+  return {{"KLEIN", "T1", "out.dta", "1"},
+          {},
+          5,
+          kLoginMissing,
           "Konvertierte Ini-Datei " + t.Shown("Files/12345") +
               ": kein Wert fuer DB_SYSTEM, DATABASE, LOGIN, PASS"};
 }
@@ -147,12 +164,17 @@ Expected ConvertedEmpty(CaseTree& t) {
 // ---- Exits 1 and 2: the command line ------------------------------------------------------
 
 Expected TooFewArguments(CaseTree&) {
-  return {{"KLEIN", "T1"}, {}, 1, kBanner + "Falsche Anzahl Parameter\n\n" + kUsage,
+  return {{"KLEIN", "T1"},
+          {},
+          1,
+          kBanner + "Falsche Anzahl Parameter\n\n" + kUsage,
           "zu wenige Argumente: 2 statt 4 (Sektionsname Terminalname Zieldatei ReplaceFlag)"};
 }
 
 Expected WrongFlag(CaseTree&) {
-  return {{"KLEIN", "T1", "out.dta", "j"}, {}, 2,
+  return {{"KLEIN", "T1", "out.dta", "j"},
+          {},
+          2,
           kBanner + "Falsches ReplaceFlag Erlaubt: '0' oder '1'\n\n" + kUsage,
           "ReplaceFlag 'j': erlaubt sind 0 (Anhaengen) und 1 (Ersetzen)"};
 }
@@ -163,30 +185,45 @@ const char* const kStatementFile = "bin/QUARNELSTROBEX.SQLITE.INI";
 
 Expected StatementFileMissing(CaseTree& t) {
   fs::remove(t.tree.root() / kStatementFile);
-  return {{"KLEIN", "T1", "out.dta", "1"}, {}, 3, NoStatement(t, "KLEIN"),
+  return {{"KLEIN", "T1", "out.dta", "1"},
+          {},
+          3,
+          NoStatement(t, "KLEIN"),
           "Anweisungsdatei " + t.Shown(kStatementFile) + ": " + Why(ENOENT, "open")};
 }
 
 Expected StatementFileUnreadable(CaseTree& t) {
   chmod((t.tree.root() / kStatementFile).c_str(), 0600);
-  return {{"KLEIN", "T1", "out.dta", "1"}, AsNobody(), 3, NoStatement(t, "KLEIN"),
+  return {{"KLEIN", "T1", "out.dta", "1"},
+          AsNobody(),
+          3,
+          NoStatement(t, "KLEIN"),
           "Anweisungsdatei " + t.Shown(kStatementFile) + ": " + Why(EACCES, "open", true)};
 }
 
 Expected StatementFileIsAFifo(CaseTree& t) {
   fs::remove(t.tree.root() / kStatementFile);
   mkfifo((t.tree.root() / kStatementFile).c_str(), 0644);
-  return {{"KLEIN", "T1", "out.dta", "1"}, {}, 3, NoStatement(t, "KLEIN"),
+  return {{"KLEIN", "T1", "out.dta", "1"},
+          {},
+          3,
+          NoStatement(t, "KLEIN"),
           "Anweisungsdatei " + t.Shown(kStatementFile) + ": keine regulaere Datei"};
 }
 
 Expected NoSuchSection(CaseTree& t) {
-  return {{"KLIEN", "T1", "out.dta", "1"}, {}, 3, NoStatement(t, "KLIEN"),
+  return {{"KLIEN", "T1", "out.dta", "1"},
+          {},
+          3,
+          NoStatement(t, "KLIEN"),
           "Anweisungsdatei " + t.Shown(kStatementFile) + ": keine Sektion [KLIEN]"};
 }
 
 Expected SectionWithoutFirstLine(CaseTree& t) {
-  return {{"LEER", "T1", "out.dta", "1"}, {}, 3, NoStatement(t, "LEER"),
+  return {{"LEER", "T1", "out.dta", "1"},
+          {},
+          3,
+          NoStatement(t, "LEER"),
           "Anweisungsdatei " + t.Shown(kStatementFile) + ": Sektion [LEER] ohne Wert fuer SQL001"};
 }
 
@@ -194,7 +231,10 @@ Expected SectionWithoutFirstLine(CaseTree& t) {
 
 template <const char* kFlag>
 Expected DirectoryMissing(CaseTree& t) {
-  return {{"KLEIN", "T1", "fehlt/out.dta", kFlag}, {}, 6, Refused("fehlt/out.dta"),
+  return {{"KLEIN", "T1", "fehlt/out.dta", kFlag},
+          {},
+          6,
+          Refused("fehlt/out.dta"),
           "Zieldatei " + t.Shown("jobs/run/fehlt/out.dta") + ": Verzeichnis " +
               t.Shown("jobs/run/fehlt") + ": " + Why(ENOENT, "open")};
 }
@@ -202,7 +242,10 @@ Expected DirectoryMissing(CaseTree& t) {
 // The working directory is root's: nobody may make no new file in it.
 template <const char* kFlag>
 Expected DirectoryOfAnotherUser(CaseTree& t) {
-  return {{"KLEIN", "T1", "neu.dta", kFlag}, AsNobody(), 6, Refused("neu.dta"),
+  return {{"KLEIN", "T1", "neu.dta", kFlag},
+          AsNobody(),
+          6,
+          Refused("neu.dta"),
           "Zieldatei " + t.Shown("jobs/run/neu.dta") + ": Verzeichnis " + t.Shown("jobs/run") +
               ": " + Why(EACCES, "open", true)};
 }
@@ -212,7 +255,10 @@ template <const char* kFlag>
 Expected DirectoryReadOnly(CaseTree& t) {
   chown(t.tree.work().c_str(), kNobody, kNobody);
   chmod(t.tree.work().c_str(), 0555);
-  return {{"KLEIN", "T1", "neu.dta", kFlag}, AsNobody(), 6, Refused("neu.dta"),
+  return {{"KLEIN", "T1", "neu.dta", kFlag},
+          AsNobody(),
+          6,
+          Refused("neu.dta"),
           "Zieldatei " + t.Shown("jobs/run/neu.dta") + ": Verzeichnis " + t.Shown("jobs/run") +
               ": " + Why(EACCES, "open", true)};
 }
@@ -222,7 +268,10 @@ Expected TargetReadOnly(CaseTree& t) {
   chown(t.tree.work().c_str(), kNobody, kNobody);
   chown(t.target.c_str(), kNobody, kNobody);
   chmod(t.target.c_str(), 0444);
-  return {{"KLEIN", "T1", "out.dta", kFlag}, AsNobody(), 6, Refused("out.dta"),
+  return {{"KLEIN", "T1", "out.dta", kFlag},
+          AsNobody(),
+          6,
+          Refused("out.dta"),
           "Zieldatei " + t.Shown("jobs/run/out.dta") + ": " + Why(EACCES, "open", true)};
 }
 
@@ -242,7 +291,9 @@ std::shared_ptr<Undo> SmallDisk(const fs::path& directory) {
 
 template <const char* kFlag>
 Expected DiskFull(CaseTree& t) {
-  Expected e{{"GROSS", "T1", (t.tree.root() / "voll/out.dta").string(), kFlag}, {}, 6,
+  Expected e{{"GROSS", "T1", (t.tree.root() / "voll/out.dta").string(), kFlag},
+             {},
+             6,
              Refused((t.tree.root() / "voll/out.dta").string()),
              "Zieldatei " + t.Shown("voll/out.dta") + ": " + Why(ENOSPC, "write")};
   e.keep = SmallDisk(t.tree.root() / "voll");
@@ -254,7 +305,10 @@ Expected DiskFull(CaseTree& t) {
 // This process holds the lock, on an open file of its own, past QUARNELSTROBEX_TIMEOUT.
 template <const char* kFlag>
 Expected LockHeld(CaseTree& t) {
-  Expected e{{"KLEIN", "T1", "out.dta", kFlag}, {}, 6, Refused("out.dta"),
+  Expected e{{"KLEIN", "T1", "out.dta", kFlag},
+             {},
+             6,
+             Refused("out.dta"),
              "Zieldatei " + t.Shown("jobs/run/out.dta") +
                  ": ein anderer Prozess hielt die Sperre (flock) laenger, als "
                  "QUARNELSTROBEX_TIMEOUT=1 erlaubt"};
@@ -288,7 +342,10 @@ Expected SharedDirectoryFile(CaseTree& t) {
   WriteFile(file, kOld);
   chown(file.c_str(), kOperator, kOperator);
   chmod(file.c_str(), 0666);
-  return {{"KLEIN", "T1", file.string(), kFlag}, AsNobody(), 6, Refused(file.string()),
+  return {{"KLEIN", "T1", file.string(), kFlag},
+          AsNobody(),
+          6,
+          Refused(file.string()),
           SharedRefusal(t, "x.dta")};
 }
 
@@ -301,14 +358,19 @@ Expected SharedDirectoryLink(CaseTree& t) {
   chown(aim.c_str(), kNobody, kNobody);
   fs::create_symlink(aim, link);
   lchown(link.c_str(), kOperator, kOperator);
-  return {{"KLEIN", "T1", link.string(), kFlag}, AsNobody(), 6, Refused(link.string()),
+  return {{"KLEIN", "T1", link.string(), kFlag},
+          AsNobody(),
+          6,
+          Refused(link.string()),
           SharedRefusal(t, "y.dta")};
 }
 
 // ---- Exit 9: the sort's temporary space and the settings ----------------------------------
 
 Expected SpillDirectoryMissing(CaseTree& t) {
-  Expected e{{"GROSS", "T1", "out.dta", "1"}, {}, 9,
+  Expected e{{"GROSS", "T1", "out.dta", "1"},
+             {},
+             9,
              "Zwischendatei der Sortierung konnte nicht geschrieben werden:\n" +
                  (t.tree.root() / "fehlt").string() + "\n" + SystemReason(ENOENT) + "\n",
              "Zwischendateien der Sortierung in " + t.Shown("fehlt") + ": " + Why(ENOENT, "open")};
@@ -318,7 +380,9 @@ Expected SpillDirectoryMissing(CaseTree& t) {
 }
 
 Expected SortMemoryInvalid(CaseTree&) {
-  Expected e{{"KLEIN", "T1", "out.dta", "1"}, {}, 9,
+  Expected e{{"KLEIN", "T1", "out.dta", "1"},
+             {},
+             9,
              "Ungueltige Speichergrenze fuer die Sortierung: QUARNELSTROBEX_SORT_MEMORY=viel\n"
              "Erlaubt sind Bytes oder eine Zahl mit K, M oder G (z. B. 64M), mindestens 1M.\n",
              "QUARNELSTROBEX_SORT_MEMORY='viel' ist keine Groesse von mindestens 1M"};
@@ -327,7 +391,9 @@ Expected SortMemoryInvalid(CaseTree&) {
 }
 
 Expected TimeoutInvalid(CaseTree&) {
-  Expected e{{"KLEIN", "T1", "out.dta", "1"}, {}, 9,
+  Expected e{{"KLEIN", "T1", "out.dta", "1"},
+             {},
+             9,
              "Ungueltige Zeitgrenze: QUARNELSTROBEX_TIMEOUT=10m\n"
              "Erlaubt ist eine ganze Zahl von Sekunden von 1 bis 86400.\n",
              "QUARNELSTROBEX_TIMEOUT='10m' ist keine ganze Zahl von 1 bis 86400"};
@@ -338,7 +404,9 @@ Expected TimeoutInvalid(CaseTree&) {
 // ---- Exit 10: the locale ------------------------------------------------------------------
 
 Expected LocaleMissing(CaseTree&) {
-  Expected e{{"KLEIN", "T1", "out.dta", "1"}, {}, 10,
+  Expected e{{"KLEIN", "T1", "out.dta", "1"},
+             {},
+             10,
              "Gebietsschema nicht verfuegbar: qq_ZZ.UTF-8\n",
              "Gebietsschema qq_ZZ.UTF-8 aus LC_ALL ist nicht installiert (locale -a nennt die "
              "installierten)"};
@@ -463,10 +531,10 @@ TEST(FailureReasonE2eTest, ReasonStartsALineInACommonLog) {
   options.runner = {"/bin/sh", "-c", "exec \"$@\" 2>&1", "sh"};
   const RunResult r = t.tree.Run({"KLEIN", "T1", "out.dta", "1"}, options);
   EXPECT_EQ(r.exit_code, 99);
-  EXPECT_EQ(r.out, "Konvertierte Ini-Datei nicht gefunden\nQUARNELSTROBEX.EXE: Konvertierte "
-                   "Ini-Datei " +
-                       t.Shown("Files/12345") + ": " + Why(ENOENT, "stat") + "; " + kHelpHint +
-                       "\n");
+  EXPECT_EQ(r.out,
+            "Konvertierte Ini-Datei nicht gefunden\nQUARNELSTROBEX.EXE: Konvertierte "
+            "Ini-Datei " +
+                t.Shown("Files/12345") + ": " + Why(ENOENT, "stat") + "; " + kHelpHint + "\n");
 }
 
 }  // namespace
