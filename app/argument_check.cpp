@@ -2,6 +2,7 @@
 
 #include "app/console.h"
 #include "app/exit_codes.h"
+#include "app/failure_reason.h"
 #include "app/help_texts.h"
 #include "app/run_state.h"
 #include "base/ascii_case.h"
@@ -28,6 +29,9 @@ int CheckParm(RunState& state) {
   Console& out = *state.console;
   if (state.DebugTrace) out.Write("Str CheckParm\n");
   if (state.ArgCount <= 4) {
+    SetFailureReason(state, "zu wenige Argumente: " +
+                                std::to_string(state.ArgCount > 0 ? state.ArgCount - 1 : 0) +
+                                " statt 4 (Sektionsname Terminalname Zieldatei ReplaceFlag)");
     PrintBanner(state);
     out.Write("Falsche Anzahl Parameter\n");
     out.Write("\n");
@@ -38,6 +42,8 @@ int CheckParm(RunState& state) {
     if (state.DebugTrace) out.Write("End CheckParm\n");
     return 0;
   }
+  SetFailureReason(state, "ReplaceFlag '" + state.ReplaceFlag +
+                              "': erlaubt sind 0 (Anhaengen) und 1 (Ersetzen)");
   PrintBanner(state);
   out.Write("Falsches ReplaceFlag Erlaubt: '0' oder '1'\n");
   out.Write("\n");

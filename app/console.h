@@ -1,6 +1,7 @@
 #pragma once
-// The one writer of all console output. The tool writes only to standard output;
-// tests replace the sink to capture what a run printed.
+// The one writer of all console output. The tool's messages go to standard output; the
+// reason line of a failure goes to standard error. Tests replace the sink to capture what
+// a run printed.
 
 #include <string>
 #include <string_view>
@@ -9,8 +10,12 @@ class Console {
  public:
   virtual ~Console() = default;
   virtual void Write(std::string_view text) = 0;
+  // Writes the reason line of a failure (app/failure_reason.h) to standard error.
+  virtual void WriteError(std::string_view line) = 0;
   // Whether some output could not be written (a closed pipe, a full disk).
   virtual bool Failed() const { return false; }
+  // The errno of the first write to standard output that failed, 0 for none.
+  virtual int FailureError() const { return 0; }
 };
 
 class ProgressLine;
@@ -23,19 +28,33 @@ class StdoutConsole final : public Console {
  public:
   explicit StdoutConsole(ProgressLine* progress = nullptr) : progress_(progress) {}
   void Write(std::string_view text) override;
+  // Where standard error is the file or terminal of standard output (2>&1), a line that
+  // standard output left open ("Konvertierte Ini-Datei nicht gefunden" has no line end) is
+  // ended first, so that the reason line stands on a line of its own.
+  void WriteError(std::string_view line) override;
   bool Failed() const override;
+  int FailureError() const override { return failureError_; }
 
  private:
   ProgressLine* progress_;
+  bool lineOpen_ = false;  // the last text written to standard output did not end a line
+  int failureError_ = 0;
 };
 
 // Collects everything written, for tests.
 class CapturingConsole final : public Console {
  public:
   void Write(std::string_view text) override { text_.append(text); }
+  void WriteError(std::string_view line) override { errors_.append(line); }
   const std::string& Text() const { return text_; }
-  void Clear() { text_.clear(); }
+  // What went to standard error.
+  const std::string& Errors() const { return errors_; }
+  void Clear() {
+    text_.clear();
+    errors_.clear();
+  }
 
  private:
   std::string text_;
+  std::string errors_;
 };

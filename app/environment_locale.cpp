@@ -6,6 +6,7 @@
 
 #include "app/console.h"
 #include "app/exit_codes.h"
+#include "app/failure_reason.h"
 #include "app/run_state.h"
 
 namespace {
@@ -38,23 +39,26 @@ const char* Set(const char* variable) {
 
 }  // namespace
 
-std::optional<std::string> UnloadableLocaleName() {
+std::optional<NamedLocale> UnloadableLocale() {
   for (const Category& category : kCategories) {
-    const char* name = Set("LC_ALL");
-    if (name == nullptr) name = Set(category.variable);
-    if (name == nullptr) name = Set("LANG");
+    const char* variable = "LC_ALL";
+    const char* name = Set(variable);
+    if (name == nullptr) name = Set(variable = category.variable);
+    if (name == nullptr) name = Set(variable = "LANG");
     if (name == nullptr) continue;
     // Loaded apart from the process's locale, which stays as it is.
     locale_t locale = newlocale(category.mask, name, static_cast<locale_t>(0));
-    if (locale == static_cast<locale_t>(0)) return std::string(name);
+    if (locale == static_cast<locale_t>(0)) return NamedLocale{variable, name};
     freelocale(locale);
   }
   return std::nullopt;
 }
 
 int CheckLocale(RunState& state) {
-  const std::optional<std::string> name = UnloadableLocaleName();
-  if (!name) return 0;
-  state.console->Write("Gebietsschema nicht verfuegbar: " + *name + "\n");
+  const std::optional<NamedLocale> locale = UnloadableLocale();
+  if (!locale) return 0;
+  SetFailureReason(state, "Gebietsschema " + locale->name + " aus " + locale->variable +
+                              " ist nicht installiert (locale -a nennt die installierten)");
+  state.console->Write("Gebietsschema nicht verfuegbar: " + locale->name + "\n");
   return kExitLocaleUnavailable;
 }

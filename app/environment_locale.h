@@ -10,9 +10,15 @@
 
 struct RunState;
 
-// The first name, in the order of the categories from LC_CTYPE on, that the environment
-// gives a category and that cannot be loaded for it; nothing when every category loads.
-std::optional<std::string> UnloadableLocaleName();
+// A locale as the environment names it.
+struct NamedLocale {
+  std::string variable;  // the variable that names it: LC_ALL, LC_TIME, ..., LANG
+  std::string name;
+};
 
-// 0, or 10 after printing which locale is not available.
+// The first locale, in the order of the categories from LC_CTYPE on, that the environment
+// names for a category and that cannot be loaded for it; nothing when every category loads.
+std::optional<NamedLocale> UnloadableLocale();
+
+// 0, or 10 after printing which locale is not available and keeping the reason.
 int CheckLocale(RunState& state);

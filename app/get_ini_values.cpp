@@ -1,22 +1,54 @@
 #include "app/get_ini_values.h"
 
+#include "app/console.h"
 #include "app/exit_codes.h"
+#include "app/failure_reason.h"
 #include "app/run_state.h"
 #include "app/trace.h"
+#include "base/absolute_path.h"
 #include "settings/statement_file.h"
 
-std::string StatementFilePath(const RunState& state) {
-  return StatementFileName(state.executablePath, state.DbSys, state.statementDirectory);
-}
+namespace {
 
-int GetIniValues(RunState& state, std::string_view section) {
+constexpr char kWhat[] = "Anweisungsdatei";
+
+int Assemble(RunState& state, std::string_view section, AssembledStatement& statement) {
   state.SqlStatement.clear();
   Trace(state, "Str GetIniValues\n");
-  AssembledStatement statement = AssembleStatement(StatementFilePath(state), section);
+  statement = AssembleStatement(StatementFilePath(state), section);
   state.SqlStatement = std::move(statement.text);
   Trace(state, "  >>>>> SQL-Statemant <<<<<\n");
   Trace(state, "  '" + state.SqlStatement + "'\n");
   if (!statement.has_first_line) return kExitNoStatement;
   Trace(state, "End GetIniValues\n");
   return 0;
+}
+
+std::string NoStatementReason(const RunState& state, const AssembledStatement& statement) {
+  const std::string file = StatementFilePath(state);
+  if (!statement.failure.ok()) return IoFailureReason(state, kWhat, file, statement.failure);
+  const std::string where = std::string(kWhat) + " " + AbsolutePath(file) + ": ";
+  if (!statement.has_section) return where + "keine Sektion [" + state.Sektionsname + "]";
+  return where + "Sektion [" + state.Sektionsname + "] ohne Wert fuer SQL001";
+}
+
+}  // namespace
+
+std::string StatementFilePath(const RunState& state) {
+  return StatementFileName(state.executablePath, state.DbSys, state.statementDirectory);
+}
+
+int GetIniValues(RunState& state, std::string_view section) {
+  AssembledStatement statement;
+  return Assemble(state, section, statement);
+}
+
+int GetMainStatement(RunState& state) {
+  AssembledStatement statement;
+  const int code = Assemble(state, state.Sektionsname, statement);
+  if (code == 0) return 0;
+  SetFailureReason(state, NoStatementReason(state, statement));
+  state.console->Write("Keine SQL-Anweisung in Sektion '" + state.Sektionsname + "' der Datei " +
+                       StatementFilePath(state) + "\n");
+  return code;
 }

@@ -13,3 +13,8 @@ std::string StatementFilePath(const RunState& state);
 
 // 0, or 3 when the section has no SQL001 value.
 int GetIniValues(RunState& state, std::string_view section);
+
+// GetIniValues for the main statement, of the section Sektionsname: 0, or 3 after printing
+// that the section has no statement, with the reason kept (the file missing, unreadable or
+// no regular file, the section missing, or without SQL001).
+int GetMainStatement(RunState& state);

@@ -2,6 +2,9 @@
 
 #include "app/console.h"
 #include "app/run_state.h"
+#include "base/absolute_path.h"
+#include "settings/converted_settings_file.h"
+#include "settings/statement_file.h"
 
 void PrintBanner(RunState& state) {
   Console& out = *state.console;
@@ -32,12 +35,53 @@ void PrintUsage(RunState& state) {
   out.Write("\n");
 }
 
+void PrintReference(RunState& state) {
+  const std::string statement_file =
+      StatementFileName(state.executablePath, "<DB_SYSTEM>", state.statementDirectory);
+  state.console->Write(
+      "/D als fuenftes Wort: jeder Schritt schreibt Trace-Zeilen\n"
+      "\n"
+      "Umgebungsvariablen:\n"
+      "QUARNELSTROBEX_TIMEOUT      Sekunden (1-86400) fuer Anmeldung, Anfragen, Sperre\n"
+      "QUARNELSTROBEX_SORT_MEMORY  Speicher der Sortierung (Bytes, K, M, G; ab 1M)\n"
+      "TMPDIR                      Zwischendateien der Sortierung (sonst /tmp)\n"
+      "LC_ALL, LC_*, LANG          Gebietsschema: Sortierung, Zahlen, Datum, Zeit\n"
+      "ODBCSYSINI, ODBCINI         odbcinst.ini und odbc.ini (ODBC-Treibermanager)\n"
+      "\n"
+      "Exit-Codes:\n"
+      "  0  fertig, auch ohne Zeilen\n"
+      "  1  zu wenige Argumente\n"
+      "  2  ReplaceFlag weder 0 noch 1\n"
+      "  3  keine SQL-Anweisung (Anweisungsdatei, Sektion, SQL001)\n"
+      "  4  Datenbankfehler oder Zeitgrenze; Zieldatei unveraendert\n"
+      "  5  konvertierte Ini-Datei nicht lesbar, oder ein Wert fehlt\n"
+      "  6  Zieldatei nicht erstellt oder geschrieben; alter Inhalt bleibt\n"
+      "  7  unerwarteter Fehler, oder Standardausgabe nicht schreibbar\n"
+      "  8  Anweisung abgelehnt: Zeilen fehlen in der Zieldatei\n"
+      "  9  Zwischendateien der Sortierung oder eine Einstellung unbrauchbar\n"
+      " 10  Gebietsschema nicht installiert\n"
+      " 99  konvertierte Ini-Datei nicht gefunden\n"
+      "128+N  durch Signal N angehalten (129 SIGHUP, 130 SIGINT, 143 SIGTERM)\n"
+      "Den Grund eines Fehlers nennt eine Zeile auf der Standardfehlerausgabe.\n"
+      "\n"
+      "Von hier aus gesucht:\n"
+      "Konvertierte Ini-Datei  " +
+      AbsolutePath(kConvertedSettingsPath) +
+      "\n"
+      "Anweisungsdatei         " +
+      AbsolutePath(statement_file) +
+      "\n"
+      "\n"
+      "Mehr: man QUARNELSTROBEX.EXE\n");
+}
+
 bool AnswerHelpOrVersion(RunState& state) {
   // The first argument, as the command line was taken.
   const std::string& first = state.Sektionsname;
   if (first == "-h" || first == "--help" || first == "/?") {
     PrintBanner(state);
     PrintUsage(state);
+    PrintReference(state);
     return true;
   }
   if (first == "--version") {

@@ -10,6 +10,7 @@
 #include "app/console.h"
 #include "app/database_error_block.h"
 #include "app/exit_codes.h"
+#include "app/failure_reason.h"
 #include "app/run_sequence.h"
 #include "app/run_state.h"
 #include "app/stop_signals.h"
@@ -42,7 +43,10 @@ int main(int argc, char** argv) {
   state.executablePath = ExecutablePath();
   state.statementDirectory = QUARNEL_STATEMENT_DIR;
   const int code = RunSequence(state, argc, argv);
-  if (const int stopped = RecordedStopSignal(); stopped != 0) EndAsStoppedBy(stopped);
+  if (const int stopped = RecordedStopSignal(); stopped != 0) {
+    ReportStop(state, stopped);
+    EndAsStoppedBy(stopped);
+  }
   // The outcome is printed; a driver that fails while the connection is released at the end
   // does not change it.
   EndQuietlyOnDriverFailure(code);

@@ -1,12 +1,16 @@
 #include "app/run_sequence.h"
 
+#include <cerrno>
+#include <cstring>
 #include <exception>
+#include <new>
 
 #include "app/argument_check.h"
 #include "app/console.h"
 #include "app/database_error_block.h"
 #include "app/environment_locale.h"
 #include "app/exit_codes.h"
+#include "app/failure_reason.h"
 #include "app/get_ini_values.h"
 #include "app/help_texts.h"
 #include "app/list_values.h"
@@ -46,6 +50,7 @@ int Run(RunState& state, int argc, const char* const* argv) {
   state.dm1 = std::make_unique<Tdm1>();
   TakeArguments(state, argc, argv);
   if (AnswerHelpOrVersion(state)) return kExitOk;
+  AnnounceStops(state);
   if ((state.StepResult = CheckLocale(state)) != 0) return state.StepResult;
   if (state.DebugTrace) out.Write("Parameter empfangen\n");
   // The login is read before the arguments are checked: a run without its converted
@@ -63,11 +68,7 @@ int Run(RunState& state, int argc, const char* const* argv) {
   // per list value, so not at all. A database error of the list statements, such as a
   // connection that cannot be made, still ends the run (RunSequence).
   state.StepResult = GetFirValues(state);
-  if ((state.StepResult = GetIniValues(state, state.Sektionsname)) != 0) {
-    out.Write("Keine SQL-Anweisung in Sektion '" + state.Sektionsname + "' der Datei " +
-              StatementFilePath(state) + "\n");
-    return state.StepResult;
-  }
+  if ((state.StepResult = GetMainStatement(state)) != 0) return state.StepResult;
   state.TempSqlStatement = state.SqlStatement;
   SetParm02(state);
   state.RowCount = 0;
@@ -110,12 +111,24 @@ int RunSequence(RunState& state, int argc, const char* const* argv) {
     state.console->Write(DatabaseErrorBlock(
         error.Operation(), state.dm1 ? state.dm1->Qry1.SqlText() : std::string(), error.what()));
     code = kExitDatabaseError;
+  } catch (const std::bad_alloc& error) {
+    SetFailureReason(state, std::string("Unerwarteter Fehler: ") + std::strerror(ENOMEM) + " (" +
+                                error.what() + ")");
+    state.console->Write(std::string("Unerwarteter Fehler: ") + error.what() + "\n");
   } catch (const std::exception& error) {
+    SetFailureReason(state, std::string("Unerwarteter Fehler: ") + error.what());
     state.console->Write(std::string("Unerwarteter Fehler: ") + error.what() + "\n");
   }
   // A run that ended otherwise than with its count message shows no closing line.
   state.progress.Stop();
   // A console that could not take the output did not stop the run, but it ends unsuccessful.
-  if (code == kExitOk && state.console->Failed()) code = kExitUnexpected;
+  if (code == kExitOk && state.console->Failed()) {
+    SetFailureReason(
+        state, "Standardausgabe: " +
+                   IoFailureCause(
+                       state, IoStatus::PosixError("", "write", state.console->FailureError())));
+    code = kExitUnexpected;
+  }
+  if (code != kExitOk) WriteFailureReason(state);
   return code;
 }

@@ -11,6 +11,7 @@
 
 #include "app/console.h"
 #include "app/exit_codes.h"
+#include "app/failure_reason.h"
 #include "app/run_state.h"
 #include "base/io_status.h"
 #include "lines/run_file_room.h"
@@ -67,6 +68,8 @@ int TakeSortMemory(RunState& state) {
   if (const char* value = std::getenv("QUARNELSTROBEX_SORT_MEMORY"); value != nullptr) {
     std::optional<uint64_t> parsed = ParseSortMemory(value);
     if (!parsed) {
+      SetFailureReason(state, std::string("QUARNELSTROBEX_SORT_MEMORY='") + value +
+                                  "' ist keine Groesse von mindestens 1M");
       state.console->Write(
           std::string("Ungueltige Speichergrenze fuer die Sortierung: "
                       "QUARNELSTROBEX_SORT_MEMORY=") +
@@ -81,6 +84,10 @@ int TakeSortMemory(RunState& state) {
 }
 
 int ReportSpillFailure(RunState& state, const IoStatus& failure) {
+  std::string reason = IoFailureReason(state, "Zwischendateien der Sortierung in",
+                                       state.sortMemory.spill_directory, failure);
+  if (failure.error() == EMFILE) reason += "; ulimit -n " + std::to_string(OpenFileLimit());
+  SetFailureReason(state, std::move(reason));
   if (failure.error() == EMFILE) {
     // Every run file is open until the end: the limit on open files, not the directory.
     state.console->Write("Zu wenige Dateien duerfen offen sein (ulimit -n " +

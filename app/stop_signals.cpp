@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <iterator>
 
 namespace {
 
@@ -21,6 +22,34 @@ static_assert(std::atomic<int>::is_always_lock_free);
 // takes is passed on to it, so that a write waiting there for a reader is interrupted.
 pthread_t writer_thread;
 
+// The announcements, made before the handler is installed and never changed after it.
+struct Announced {
+  int signal;
+  StopAnnouncement texts;
+};
+Announced announced[std::size(kStopSignals)];
+
+void WriteWhole(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n <= 0) return;
+    done += static_cast<size_t>(n);
+  }
+}
+
+// Runs with its own signal unblocked and the default action back in place
+// (SA_RESETHAND | SA_NODEFER), so that the raise ends the process at once. Only write(2)
+// and raise(3): both may run in a signal handler.
+extern "C" void Announce(int signal) {
+  for (const Announced& entry : announced) {
+    if (entry.signal != signal) continue;
+    WriteWhole(STDOUT_FILENO, entry.texts.output);
+    WriteWhole(STDERR_FILENO, entry.texts.error);
+  }
+  raise(signal);
+}
+
 extern "C" void Record(int signal) {
   int none = 0;
   const bool first = recorded.compare_exchange_strong(none, signal);
@@ -28,6 +57,17 @@ extern "C" void Record(int signal) {
 }
 
 }  // namespace
+
+void AnnounceStopSignals(const std::function<StopAnnouncement(int signal)>& announcement) {
+  for (size_t i = 0; i < std::size(kStopSignals); ++i) {
+    announced[i] = {kStopSignals[i], announcement(kStopSignals[i])};
+  }
+  struct sigaction action {};
+  action.sa_handler = Announce;
+  action.sa_flags = SA_RESETHAND | SA_NODEFER;
+  sigemptyset(&action.sa_mask);
+  for (int signal : kStopSignals) sigaction(signal, &action, nullptr);
+}
 
 void RecordStopSignals() {
   writer_thread = pthread_self();

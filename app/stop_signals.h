@@ -1,12 +1,26 @@
 #pragma once
 // The signals that stop a run: SIGTERM (batch schedulers), SIGINT (Ctrl-C) and SIGHUP (a
-// session that hangs up). Until the download file is written they keep their default
-// action and end the process at once: nothing has been touched, and the files of the run
-// that have no name vanish with it. From the start of the write on they are only recorded:
-// the writer then undoes its work before the commit or finishes it after. A run stopped
-// before the commit is ended by main as stopped by the recorded signal, so that the
-// scheduler sees it; after the commit the signal changes nothing. See
+// session that hangs up). Until the download file is written they end the process at once
+// by their default action, after a line that says so: nothing has been touched, and the
+// files of the run that have no name vanish with it. From the start of the write on they
+// are only recorded: the writer then undoes its work before the commit or finishes it
+// after. A run stopped before the commit is ended by main as stopped by the recorded
+// signal, so that the scheduler sees it; after the commit the signal changes nothing. See
 // doc/design.md, "Threads" and "Failures".
+
+#include <functional>
+#include <string>
+
+// What a stop signal writes before it ends the process at once: a line for standard error,
+// and one for standard output (the trace's, or empty).
+struct StopAnnouncement {
+  std::string error;
+  std::string output;
+};
+
+// From now on until RecordStopSignals, a stop signal writes what `announcement` made for it
+// beforehand (made here, once per signal) and then ends the process by its default action.
+void AnnounceStopSignals(const std::function<StopAnnouncement(int signal)>& announcement);
 
 // From now on the stop signals are recorded instead of ending the process. Called on the
 // thread that writes the download file: they interrupt its waiting system call (no

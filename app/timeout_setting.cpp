@@ -5,6 +5,7 @@
 #include "app/console.h"
 #include "app/database_error_block.h"
 #include "app/exit_codes.h"
+#include "app/failure_reason.h"
 #include "app/run_state.h"
 #include "query/call_watch.h"
 
@@ -46,6 +47,8 @@ int TakeTimeout(RunState& state) {
   if (const char* value = std::getenv("QUARNELSTROBEX_TIMEOUT"); value != nullptr) {
     timeout = ParseTimeout(value);
     if (!timeout) {
+      SetFailureReason(state, std::string("QUARNELSTROBEX_TIMEOUT='") + value +
+                                  "' ist keine ganze Zahl von 1 bis 86400");
       state.console->Write(std::string("Ungueltige Zeitgrenze: QUARNELSTROBEX_TIMEOUT=") + value +
                            "\nErlaubt ist eine ganze Zahl von Sekunden von 1 bis 86400.\n");
       // The code of an unusable setting of the environment.

@@ -4,6 +4,7 @@
 
 #include "app/console.h"
 #include "app/exit_codes.h"
+#include "app/failure_reason.h"
 #include "app/run_state.h"
 #include "app/sort_memory.h"
 #include "app/stop_signals.h"
@@ -50,7 +51,7 @@ int WriteFile(RunState& state) {
     RunWriteControl control(state);
     const WriteResult result = WriteDownloadFile(state.Zieldatei, mode, state.RowLines, control);
     switch (result.outcome) {
-      case WriteOutcome::kWritten: break;
+      case WriteOutcome::kWritten: state.downloadCommitted = true; break;
       case WriteOutcome::kStopped: return 0;
       case WriteOutcome::kLinesFailed:
         // A run file could not be read back: the target was left as it was.
@@ -58,6 +59,8 @@ int WriteFile(RunState& state) {
         Trace(state, "End WriteFile\n");
         return kExitSortSpace;
       case WriteOutcome::kFailed:
+        SetFailureReason(state,
+                         IoFailureReason(state, "Zieldatei", state.Zieldatei, result.failure));
         state.console->Write("Datei konnte nicht erstellt werden:\n" + state.Zieldatei + "\n");
         Trace(state, "End WriteFile\n");
         return kExitDownloadFile;

@@ -1,12 +1,25 @@
 #pragma once
 // The outcome of a call to the file system: success, or the path, the call and the error
 // number of a failure. Returned by value and never left in errno: the errno of a failed call
-// is taken into the status at once, before anything else can change it. See doc/design.md,
-// "Failures".
+// is taken into the status at once, before anything else can change it. A failure may also
+// be a refusal: a rule of the tool, not the system, would not use the path. The status is
+// all that app/ makes the reason line of a failure from. See doc/design.md, "Failures".
 
 #include <cerrno>
 #include <string>
 #include <utility>
+
+// Why a path was refused where no call failed. Each refusal has its words in the reason
+// line (app/failure_reason.cpp).
+enum class IoRefusal : unsigned char {
+  kNone,
+  // Only regular files are read: a directory, FIFO, socket or device is not (a FIFO would
+  // be waited for).
+  kNotRegularFile,
+  // In a shared directory, a link, file or FIFO that belongs neither to this user nor to
+  // the directory's owner (download/shared_directory.h).
+  kOtherUsersEntry,
+};
 
 class [[nodiscard]] IoStatus {
  public:
@@ -23,16 +36,39 @@ class [[nodiscard]] IoStatus {
     return status;
   }
 
+  // As PosixError, where `path` is the directory of the file worked on: the call failed on
+  // the directory itself (missing, not to be searched or written, on a full or read-only
+  // file system).
+  static IoStatus DirectoryError(std::string path, const char* operation, int error) {
+    IoStatus status = PosixError(std::move(path), operation, error);
+    status.directory_ = true;
+    return status;
+  }
+
+  // `path` was refused by `refusal` before `operation`. Its error number is EACCES, so that
+  // code which tells failures by their numbers takes it for a lacking permission.
+  static IoStatus Refused(std::string path, const char* operation, IoRefusal refusal) {
+    IoStatus status = PosixError(std::move(path), operation, EACCES);
+    status.refusal_ = refusal;
+    return status;
+  }
+
   bool ok() const { return error_ == 0; }
   // For a failure: the file or directory, the call, its errno.
   const std::string& path() const { return path_; }
   const char* operation() const { return operation_; }
   int error() const { return error_; }
+  // Whether the path is the directory of the file worked on.
+  bool directory() const { return directory_; }
+  // The rule that refused the path; kNone for a failed call.
+  IoRefusal refusal() const { return refusal_; }
 
  private:
   std::string path_;
   const char* operation_ = "";
   int error_ = 0;
+  bool directory_ = false;
+  IoRefusal refusal_ = IoRefusal::kNone;
 };
 
 // The failure of `operation` on `path` that has just set errno.

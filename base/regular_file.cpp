@@ -2,9 +2,11 @@
 
 #include <sys/stat.h>
 
-bool IsRegularFile(const std::string& path) {
+IoStatus RegularFileStatus(const std::string& path) {
   struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  if (::stat(path.c_str(), &st) != 0) return ErrnoStatus(path, "stat");
+  if (!S_ISREG(st.st_mode)) return IoStatus::Refused(path, "stat", IoRefusal::kNotRegularFile);
+  return IoStatus();
 }
 
 bool IsRegularFile(int fd) {

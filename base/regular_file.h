@@ -4,5 +4,9 @@
 
 #include <string>
 
-bool IsRegularFile(const std::string& path);
+#include "base/io_status.h"
+
+// Success for a regular file; else why not: the failed stat (a missing name, a directory
+// on the way that may not be searched), or the refusal kNotRegularFile.
+IoStatus RegularFileStatus(const std::string& path);
 bool IsRegularFile(int fd);

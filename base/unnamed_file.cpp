@@ -14,7 +14,9 @@ IoStatus CreateUnnamedFile(const std::string& directory, const std::string& fall
   file.name.clear();
   int fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd < 0) {
-    if (!UnnamedFilesUnsupported(errno)) return ErrnoStatus(directory, "open");
+    if (!UnnamedFilesUnsupported(errno)) {
+      return IoStatus::DirectoryError(directory, "open", errno);
+    }
     std::string name = fallback_pattern;
     fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) return ErrnoStatus(fallback_pattern, "mkostemp");

@@ -21,23 +21,26 @@ constexpr auto kLockPoll = std::chrono::milliseconds(10);
 std::string SelfName(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 // Opens the file `path`, creating it when the opening allows; `created` tells which
-// happened. -1 with the errno of the failed open in `error`: ELOOP when the name is a
-// symbolic link (again), EACCES for a file or FIFO of another user in a shared directory.
+// happened. -1 with `failure` set: a failure of the directory names the directory, ELOOP
+// when the name is a symbolic link (again), the refusal kOtherUsersEntry for a file or FIFO
+// of another user in a shared directory.
 // The entry is first taken without opening it (O_PATH) and looked at through that
 // descriptor, which is then opened itself: so a FIFO of another user is never opened for
 // writing, which would let its reader go on, and the file checked is the file opened.
-int OpenOrCreate(const std::string& path, const TargetOpening& opening, bool& created, int& error) {
+int OpenOrCreate(const std::string& path, const TargetOpening& opening, bool& created,
+                 IoStatus& failure) {
   const int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY | (opening.append ? O_APPEND : 0);
   created = false;
   const std::string base = BaseNameOf(path);
   if (base.empty()) {
-    error = EISDIR;
+    failure = IoStatus::PosixError(path, "open", EISDIR);
     return -1;
   }
-  const UniqueFd directory(::open(DirectoryOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  const std::string directory_path = DirectoryOf(path);
+  const UniqueFd directory(::open(directory_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   struct stat dir;
   if (!directory.valid() || ::fstat(directory.get(), &dir) != 0) {
-    error = errno;
+    failure = IoStatus::DirectoryError(directory_path, "open", errno);
     return -1;
   }
   // A name that is missing to the open and there to the create is a file that comes and
@@ -47,34 +50,40 @@ int OpenOrCreate(const std::string& path, const TargetOpening& opening, bool& cr
     if (entry.valid()) {
       struct stat st;
       if (::fstat(entry.get(), &st) != 0) {
-        error = errno;
+        failure = ErrnoStatus(path, "fstat");
         return -1;
       }
       if (S_ISLNK(st.st_mode)) {
-        error = ELOOP;
+        failure = IoStatus::PosixError(path, "open", ELOOP);
         return -1;
       }
       if ((S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode)) && !MayUseEntry(dir, st.st_uid)) {
-        error = EACCES;
+        failure = IoStatus::Refused(path, "open", IoRefusal::kOtherUsersEntry);
         return -1;
       }
       const int fd = ::open(SelfName(entry.get()).c_str(), flags);
-      if (fd < 0) error = errno;
+      if (fd < 0) failure = ErrnoStatus(path, "open");
       return fd;
     }
-    error = errno;
-    if (error != ENOENT || !opening.create_missing) return -1;
+    if (errno != ENOENT || !opening.create_missing) {
+      // EACCES: the directory may not be searched.
+      failure = errno == EACCES ? IoStatus::DirectoryError(directory_path, "open", errno)
+                                : ErrnoStatus(path, "open");
+      return -1;
+    }
     const int fd =
         ::openat(directory.get(), base.c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
     if (fd >= 0) {
       created = true;
       return fd;
     }
-    error = errno;
     // Another run created it in between: open that one.
-    if (error != EEXIST) return -1;
+    if (errno == EEXIST) continue;
+    // A new entry is the directory's: its permission, its file system's room or mode.
+    failure = IoStatus::DirectoryError(directory_path, "open", errno);
+    return -1;
   }
-  error = ELOOP;
+  failure = IoStatus::PosixError(path, "open", ELOOP);
   return -1;
 }
 
@@ -124,15 +133,15 @@ LockedTarget OpenLocked(const std::string& name, const TargetOpening& opening,
       return target;
     }
     const std::string& path = target.path;
-    int error = 0;
-    const int fd = OpenOrCreate(path, opening, target.created, error);
+    IoStatus failure;
+    const int fd = OpenOrCreate(path, opening, target.created, failure);
     if (fd < 0) {
       // Opening a FIFO waits for its reader; a stop request interrupts that wait.
-      if (error == EINTR) continue;
-      if (error == ELOOP && ++relinked < 100) continue;
-      target.outcome =
-          error == ENOENT && !opening.create_missing ? LockOutcome::kMissing : LockOutcome::kFailed;
-      target.failure = IoStatus::PosixError(path, "open", error);
+      if (failure.error() == EINTR) continue;
+      if (failure.error() == ELOOP && ++relinked < 100) continue;
+      target.outcome = failure.error() == ENOENT && !opening.create_missing ? LockOutcome::kMissing
+                                                                            : LockOutcome::kFailed;
+      target.failure = std::move(failure);
       return target;
     }
     target.fd = UniqueFd(fd);

@@ -38,6 +38,7 @@ struct TargetOpening {
 // a new file over it, or a failed run removed the file it had created), the name is opened
 // again. On a file system without locks the file is written unlocked, as before locks
 // existed. The rules of a shared directory (shared_directory.h) refuse a link, a file or a
-// FIFO of another user there with EACCES, before anything is opened for writing.
+// FIFO of another user there (kOtherUsersEntry), before anything is opened for writing. A
+// failure of the directory itself names the directory (IoStatus::directory()).
 LockedTarget OpenLocked(const std::string& name, const TargetOpening& opening,
                         WriteControl& control);

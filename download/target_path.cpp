@@ -32,7 +32,9 @@ IoStatus ResolveTarget(const std::string& name, std::string& path) {
     }
     struct stat dir;
     if (::fstat(directory.get(), &dir) != 0) return ErrnoStatus(name, "fstat");
-    if (!MayUseEntry(dir, st.st_uid)) return IoStatus::PosixError(name, "open", EACCES);
+    if (!MayUseEntry(dir, st.st_uid)) {
+      return IoStatus::Refused(path, "open", IoRefusal::kOtherUsersEntry);
+    }
     char to[PATH_MAX];
     const ssize_t n = ::readlinkat(entry.get(), "", to, sizeof to);
     if (n <= 0 || n == sizeof to) return IoStatus();

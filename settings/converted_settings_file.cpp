@@ -144,7 +144,10 @@ ConvertedSettingsFile ConvertedSettingsFile::Read(const std::string& path) {
   std::string second;
   {
     std::unique_ptr<std::FILE, FileCloser> stream(std::fopen(path.c_str(), "rb"));
-    if (!stream) return file;
+    if (!stream) {
+      file.failure_ = ErrnoStatus(path, "open");
+      return file;
+    }
     std::setvbuf(stream.get(), buffer.get(), _IOFBF, kStreamBufferSize);
     TextModeReader reader(stream.get());
     // Lines never outgrow these buffers, so no reallocation leaves a part of one behind.
@@ -161,6 +164,13 @@ ConvertedSettingsFile ConvertedSettingsFile::Read(const std::string& path) {
       CutToWidth(entry.key);
       CutToWidth(entry.value);
     }
+    // A read error ends the lines like the end of the file. Here it becomes "empty": the
+    // records read before it are dropped, so that no value of a file read only in part is
+    // used, and the failure tells the run why every value is missing.
+    if (std::ferror(stream.get())) {
+      file.failure_ = ErrnoStatus(path, "read");
+      file.WipeRecords();
+    }
   }
   WipeText(first);
   WipeText(second);
@@ -168,12 +178,15 @@ ConvertedSettingsFile ConvertedSettingsFile::Read(const std::string& path) {
   return file;
 }
 
-ConvertedSettingsFile::~ConvertedSettingsFile() {
+ConvertedSettingsFile::~ConvertedSettingsFile() { WipeRecords(); }
+
+void ConvertedSettingsFile::WipeRecords() {
   for (ConvertedEntry& entry : records_) {
     WipeText(entry.section);
     WipeText(entry.key);
     WipeText(entry.value);
   }
+  records_.clear();
 }
 
 const ConvertedEntry& ConvertedSettingsFile::Lookup(std::string_view section, std::string_view key,

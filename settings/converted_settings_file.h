@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/io_status.h"
 #include "base/wipe.h"
 
 inline constexpr size_t kConvertedFieldWidth = 200;
@@ -33,7 +34,8 @@ void CopyPart(std::string_view line, int from, int length, std::string& destinat
 // password: every buffer that held a part of the file is wiped when it is given back.
 class ConvertedSettingsFile {
  public:
-  // Reads the file at `path`; a file that cannot be read holds no record.
+  // Reads the file at `path`. A file that cannot be opened or read to its end holds no
+  // record, so that every value looks empty, and failure() says why.
   static ConvertedSettingsFile Read(const std::string& path);
 
   ConvertedSettingsFile() = default;
@@ -45,6 +47,12 @@ class ConvertedSettingsFile {
   const ConvertedEntry& Lookup(std::string_view section, std::string_view key,
                                int32_t number) const;
 
+  // Why the file could not be read; success when it was read to its end.
+  const IoStatus& failure() const { return failure_; }
+
  private:
+  void WipeRecords();
+
   std::vector<ConvertedEntry, WipingAllocator<ConvertedEntry>> records_;
+  IoStatus failure_;
 };

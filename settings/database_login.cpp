@@ -18,6 +18,15 @@ bool DatabaseLogin::Complete() const {
   return !db_usr.empty() && !db_pwd.empty() && !db_sys.empty() && !db_nam.empty();
 }
 
+std::vector<const char*> DatabaseLogin::EmptyKeys() const {
+  std::vector<const char*> keys;
+  if (db_sys.empty()) keys.push_back("DB_SYSTEM");
+  if (db_nam.empty()) keys.push_back("DATABASE");
+  if (db_usr.empty()) keys.push_back("LOGIN");
+  if (db_pwd.empty()) keys.push_back("PASS");
+  return keys;
+}
+
 DatabaseLogin ReadDatabaseLogin(const ConvertedSettingsFile& file) {
   // Each value is copied straight from its record, so no temporary copy of the password
   // is left behind.

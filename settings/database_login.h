@@ -3,6 +3,7 @@
 // the entries of the connection's parameter list.
 
 #include <string>
+#include <vector>
 
 #include "settings/converted_settings_file.h"
 
@@ -19,6 +20,9 @@ struct DatabaseLogin {
 
   // Whether none of the four is empty.
   bool Complete() const;
+  // The keys of the values that are empty, in the order above: "DB_SYSTEM", "DATABASE",
+  // "LOGIN", "PASS".
+  std::vector<const char*> EmptyKeys() const;
 };
 
 // The values of DB_SYSTEM, DATABASE, LOGIN and PASS, each the value of the first record that

@@ -40,15 +40,26 @@ ProfileSection ProfileSection::Load(const std::string& path, std::string_view se
   // Anything but a readable regular file (a directory, a FIFO, a socket, a device) reads as
   // a missing file. The open does not wait: without O_NONBLOCK a FIFO without a writer
   // would block it for ever; the descriptor's own type then decides.
-  std::string content;
+  ProfileSection none;
   const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  if (!fd.valid()) return ProfileSection();
-  if (IsRegularFile(fd.get())) {
-    char buffer[65536];
-    ssize_t n;
-    while ((n = ::read(fd.get(), buffer, sizeof buffer)) > 0)
-      content.append(buffer, static_cast<size_t>(n));
-    if (n < 0) content.clear();
+  if (!fd.valid()) {
+    none.failure_ = ErrnoStatus(path, "open");
+    return none;
+  }
+  if (!IsRegularFile(fd.get())) {
+    none.failure_ = IoStatus::Refused(path, "open", IoRefusal::kNotRegularFile);
+    return none;
+  }
+  std::string content;
+  char buffer[65536];
+  ssize_t n;
+  while ((n = ::read(fd.get(), buffer, sizeof buffer)) > 0)
+    content.append(buffer, static_cast<size_t>(n));
+  if (n < 0) {
+    // Here a read error becomes the empty file: no section of a file read only in part is
+    // used, and the failure says why none was found.
+    none.failure_ = ErrnoStatus(path, "read");
+    return none;
   }
   return Parse(content, section);
 }
@@ -67,6 +78,7 @@ ProfileSection ProfileSection::Parse(std::string_view content, std::string_view 
     if (SectionName(line, name)) {
       if (inside) break;  // of a section given twice the first counts
       inside = EqualIgnoringLocaleCase(name, section);
+      result.found_ = inside;
       continue;
     }
     if (!inside || line.empty() || line.front() == ';') continue;

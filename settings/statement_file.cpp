@@ -27,6 +27,8 @@ std::string StatementFileName(std::string_view executable_path, std::string_view
 AssembledStatement AssembleStatement(const std::string& file, std::string_view section) {
   AssembledStatement statement;
   ProfileSection lines = ProfileSection::Load(file, section);
+  statement.has_section = lines.found();
+  statement.failure = lines.failure();
   // Reading stops after SQL999 as at a missing key: the keys have three digits.
   for (int n = 1;; ++n) {
     char key[16];

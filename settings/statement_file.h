@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/io_status.h"
+
 // The statement file's name for the executable at `executable_path`; a non-empty
 // `directory` takes the place of the executable's directory.
 std::string StatementFileName(std::string_view executable_path, std::string_view db_sys,
@@ -17,6 +19,10 @@ struct AssembledStatement {
   std::string text;
   // Whether the section has an SQL001 value.
   bool has_first_line = false;
+  // Whether the file has the section.
+  bool has_section = false;
+  // Why the file could not be read (profile_file.h); success when it was.
+  IoStatus failure;
 };
 
 // The statement of `section` in the statement file at `file`. Reading stops at the first key

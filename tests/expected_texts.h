@@ -32,6 +32,51 @@ inline const std::string kUsage =
     "QUARNELSTROBEX.EXE ID-STAMM TPORT01 IDStamm.dta 1\n"
     "\n";
 
+// The reference that the help prints after the usage text, with the absolute paths where
+// the converted settings file and the statement file are looked for.
+inline std::string HelpReference(const std::string& converted, const std::string& statements) {
+  return "/D als fuenftes Wort: jeder Schritt schreibt Trace-Zeilen\n"
+         "\n"
+         "Umgebungsvariablen:\n"
+         "QUARNELSTROBEX_TIMEOUT      Sekunden (1-86400) fuer Anmeldung, Anfragen, Sperre\n"
+         "QUARNELSTROBEX_SORT_MEMORY  Speicher der Sortierung (Bytes, K, M, G; ab 1M)\n"
+         "TMPDIR                      Zwischendateien der Sortierung (sonst /tmp)\n"
+         "LC_ALL, LC_*, LANG          Gebietsschema: Sortierung, Zahlen, Datum, Zeit\n"
+         "ODBCSYSINI, ODBCINI         odbcinst.ini und odbc.ini (ODBC-Treibermanager)\n"
+         "\n"
+         "Exit-Codes:\n"
+         "  0  fertig, auch ohne Zeilen\n"
+         "  1  zu wenige Argumente\n"
+         "  2  ReplaceFlag weder 0 noch 1\n"
+         "  3  keine SQL-Anweisung (Anweisungsdatei, Sektion, SQL001)\n"
+         "  4  Datenbankfehler oder Zeitgrenze; Zieldatei unveraendert\n"
+         "  5  konvertierte Ini-Datei nicht lesbar, oder ein Wert fehlt\n"
+         "  6  Zieldatei nicht erstellt oder geschrieben; alter Inhalt bleibt\n"
+         "  7  unerwarteter Fehler, oder Standardausgabe nicht schreibbar\n"
+         "  8  Anweisung abgelehnt: Zeilen fehlen in der Zieldatei\n"
+         "  9  Zwischendateien der Sortierung oder eine Einstellung unbrauchbar\n"
+         " 10  Gebietsschema nicht installiert\n"
+         " 99  konvertierte Ini-Datei nicht gefunden\n"
+         "128+N  durch Signal N angehalten (129 SIGHUP, 130 SIGINT, 143 SIGTERM)\n"
+         "Den Grund eines Fehlers nennt eine Zeile auf der Standardfehlerausgabe.\n"
+         "\n"
+         "Von hier aus gesucht:\n"
+         "Konvertierte Ini-Datei  " +
+         converted +
+         "\n"
+         "Anweisungsdatei         " +
+         statements +
+         "\n"
+         "\n"
+         "Mehr: man QUARNELSTROBEX.EXE\n";
+}
+
+// The start of every reason line on standard error, and what the reason of a file not
+// found from the working directory ends with.
+inline const std::string kReasonPrefix = "QUARNELSTROBEX.EXE: ";
+inline const std::string kHelpHint =
+    "QUARNELSTROBEX.EXE --help zeigt die Verwendung und wo gesucht wird";
+
 inline const std::string kLoginMissing = kBanner +
                                          "Fehler beim Ermitteln des DB-Usr/DB-Pwd\n"
                                          "Quelle: '..\\..\\FILES\\VELMORANT.INI'\n"

@@ -22,6 +22,22 @@ constexpr uid_t kNobody = 65534;
 std::string Count(int rows) { return std::to_string(rows) + " Saetze kopiert in Datei out.dta \n"; }
 const std::string kRefused = "Datei konnte nicht erstellt werden:\nout.dta\n";
 
+// The reason line of a run that could not write `target`: the system's reason for `error`
+// and the call; a lacking permission names the user.
+std::string WriteReason(const fs::path& target, int error, const std::string& call,
+                        const char* user = nullptr) {
+  return "QUARNELSTROBEX.EXE: Zieldatei " + fs::weakly_canonical(target).string() + ": " +
+         SystemReason(error) + " (" + call + (user != nullptr ? std::string(", Benutzer ") + user : "") +
+         ")\n";
+}
+
+// The reason line of a run stopped by `signal` during the write.
+std::string StopReason(int signal, const fs::path& target, bool committed) {
+  return "QUARNELSTROBEX.EXE: SIG" + std::string(sigabbrev_np(signal)) +
+         ": Lauf angehalten; die Zieldatei " + fs::weakly_canonical(target).string() +
+         (committed ? " ist schon ganz geschrieben\n" : " blieb, wie sie war\n");
+}
+
 // ---- Signals ------------------------------------------------------------------------------
 
 struct SignalCase {
@@ -58,7 +74,9 @@ TEST_P(SignalTest, StopInTheMiddleOfTheWriteLeavesOldOrWholeNew) {
     ASSERT_TRUE(caught) << "the tool ended before it wrote: " << r.out;
     EXPECT_EQ(r.exit_code, 128 + c.signal);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "");
+    // The reason line says which of the two the target holds.
+    const std::string after = ReadFile(target);
+    EXPECT_EQ(r.err, StopReason(c.signal, target, after != kOld));
   }
   const std::string after = ReadFile(target);
   EXPECT_TRUE(after == kOld || after == whole_new)
@@ -96,7 +114,13 @@ TEST_P(StopBeforeWriteTest, StopWhileTheStatementRunsTouchesNothing) {
     ASSERT_TRUE(open) << r.out;
     EXPECT_EQ(r.exit_code, 128 + GetParam());
     EXPECT_EQ(r.out.find("Str WriteFile"), std::string::npos) << r.out;
-    EXPECT_EQ(r.err, "");
+    // Under /D the trace says it too.
+    const std::string reason = "SIG" + std::string(sigabbrev_np(GetParam())) +
+                               ": Lauf abgebrochen, bevor die Zieldatei " +
+                               fs::canonical(target).string() +
+                               " geschrieben wurde; sie ist unveraendert";
+    EXPECT_EQ(r.err, "QUARNELSTROBEX.EXE: " + reason + "\n");
+    EXPECT_NE(r.out.find("\n  Grund: " + reason + "\n"), std::string::npos) << r.out;
     ExpectContent(ReadFile(target), kOld);
     EXPECT_EQ(Names(t.tree.work()), std::vector<std::string>{"out.dta"});
   }
@@ -169,7 +193,8 @@ TEST_P(InPlaceTest, TargetInADirectoryThatTakesNoNewFile) {
   RunResult r = t.tree.Run({"KLEIN", "A", "out.dta", "1"}, options);
   EXPECT_EQ(r.exit_code, c.exit_code);
   EXPECT_EQ(r.out, c.exit_code == 0 ? Count(kKleinRows) : kRefused);
-  EXPECT_EQ(r.err, "");
+  // The size limit fails the reservation of the new length.
+  EXPECT_EQ(r.err, c.exit_code == 0 ? "" : WriteReason(target, EFBIG, "posix_fallocate"));
   ExpectContent(ReadFile(target), c.exit_code == 0 ? Reference("KLEIN", "A") : c.before);
   struct stat st {};
   ASSERT_EQ(stat(target.c_str(), &st), 0);
@@ -205,7 +230,7 @@ TEST(DownloadSafetyReadOnlyE2eTest, ReadOnlyTargetIsRefusedInBothModes) {
     RunResult r = t.tree.Run({"KLEIN", "A", "out.dta", flag}, options);
     EXPECT_EQ(r.exit_code, 6);
     EXPECT_EQ(r.out, kRefused);
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, WriteReason(target, EACCES, "open", "nobody"));
     ExpectContent(ReadFile(target), kOld);
     struct stat st {};
     ASSERT_EQ(stat(target.c_str(), &st), 0);
@@ -233,7 +258,7 @@ TEST(DownloadSafetyPipeE2eTest, FifoTargetWhoseReaderQuitsIsAWriteFailure) {
     reader.join();
     EXPECT_EQ(r.exit_code, 6);
     EXPECT_EQ(r.out, kRefused);
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, WriteReason(fifo, EPIPE, "write"));
     EXPECT_EQ(Names(t.tree.work()), std::vector<std::string>{"out.dta"});
   }
 }
@@ -258,7 +283,7 @@ TEST(DownloadSafetyPipeE2eTest, StopSignalEndsAWriteThatWaitsForItsReader) {
     ASSERT_TRUE(writing);
     EXPECT_EQ(r.exit_code, 128 + SIGTERM);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, StopReason(SIGTERM, fifo, false));
   }
 }
 
@@ -269,6 +294,7 @@ struct ConsoleCase {
   Console console;
   const char* target;
   int exit_code;
+  int console_error;  // why standard output took nothing
 };
 
 void PrintTo(const ConsoleCase& c, std::ostream* os) { *os << c.name; }
@@ -299,8 +325,15 @@ TEST_P(ConsoleTest, ConsoleThatTakesNoOutputDoesNotStopTheRun) {
     close(console[0]);
   }
   RunResult r = tool.Wait();
+  const std::string work = fs::canonical(t.tree.work()).string();
   EXPECT_EQ(r.exit_code, c.exit_code);
-  EXPECT_EQ(r.err, "");
+  // Standard error tells why, even where standard output takes nothing.
+  EXPECT_EQ(r.err, c.exit_code == 7
+                       ? "QUARNELSTROBEX.EXE: Standardausgabe: " + SystemReason(c.console_error) +
+                             " (write)\n"
+                       : "QUARNELSTROBEX.EXE: Zieldatei " + work + "/" + c.target +
+                             ": Verzeichnis " + work + "/fehlt: " + SystemReason(ENOENT) +
+                             " (open)\n");
   if (c.exit_code == 7) {
     ExpectContent(ReadFile(t.tree.work() / c.target), Reference("KLEIN", "A"));
   }
@@ -309,10 +342,11 @@ TEST_P(ConsoleTest, ConsoleThatTakesNoOutputDoesNotStopTheRun) {
 INSTANTIATE_TEST_SUITE_P(
     DownloadSafetyE2e, ConsoleTest,
     ::testing::Values(
-        ConsoleCase{"ClosedPipe", Console::kClosedPipe, "out.dta", 7},
-        ConsoleCase{"ClosedAfterFirstLine", Console::kClosedAfterFirstLine, "out.dta", 7},
-        ConsoleCase{"FullDisk", Console::kFullDisk, "out.dta", 7},
-        ConsoleCase{"FullDiskAndMissingDirectory", Console::kFullDisk, "fehlt/out.dta", 6}),
+        ConsoleCase{"ClosedPipe", Console::kClosedPipe, "out.dta", 7, EPIPE},
+        ConsoleCase{"ClosedAfterFirstLine", Console::kClosedAfterFirstLine, "out.dta", 7, EPIPE},
+        ConsoleCase{"FullDisk", Console::kFullDisk, "out.dta", 7, ENOSPC},
+        ConsoleCase{"FullDiskAndMissingDirectory", Console::kFullDisk, "fehlt/out.dta", 6,
+                    ENOSPC}),
     [](const ::testing::TestParamInfo<ConsoleCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <locale.h>
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -96,6 +98,11 @@ std::string MaskDriverText(const std::string& out) {
     at = message_end;
   }
   return masked + out.substr(at);
+}
+
+std::string SystemReason(int error) {
+  static const locale_t german = newlocale(LC_ALL_MASK, "de_DE.UTF-8", static_cast<locale_t>(0));
+  return german != static_cast<locale_t>(0) ? strerror_l(error, german) : strerror(error);
 }
 
 std::string ReadFile(const fs::path& path) {

@@ -21,7 +21,7 @@ struct RunResult {
   int exit_code = -1;
   int term_signal = 0;  // the signal that ended the tool, 0 when it exited
   std::string out;  // standard output
-  std::string err;  // standard error: the tool writes there only when it is a terminal
+  std::string err;  // standard error: the reason line of a failure, the progress line
   long max_rss_kib = 0;  // peak resident set size of the tool (ru_maxrss)
 };
 
@@ -81,6 +81,10 @@ std::string ShellOutput(const std::string& command);
 // included), unless it is one of the tool's own texts ("Qry1: ..." or "Fehler beim
 // Erstellen des Cursor-Handle").
 std::string MaskDriverText(const std::string& out);
+
+// The system's reason for `error` as the tool gives it under the tests' locale
+// (de_DE.UTF-8): strerror in that locale's language.
+std::string SystemReason(int error);
 
 // Reads a whole file; empty when it does not exist.
 std::string ReadFile(const fs::path& path);

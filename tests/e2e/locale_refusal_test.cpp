@@ -26,6 +26,7 @@ bool Installed(const std::string& name) {
 
 struct MissingLocaleCase {
   const char* name;
+  const char* variable;  // the one that names the missing locale
   std::map<std::string, std::string> env;
   std::vector<std::string> unset_env;
   std::vector<std::string> args = {"EXPORT", "T1", "out.dta", "1"};
@@ -47,13 +48,20 @@ class LocaleRefusalTest : public ::testing::TestWithParam<MissingLocaleCase> {
 
 const std::string kRefusal = "Gebietsschema nicht verfuegbar: " + kMissing + "\n";
 
+std::string Reason(const char* variable) {
+  return "Gebietsschema " + kMissing + " aus " + variable +
+         " ist nicht installiert (locale -a nennt die installierten)";
+}
+
 // Without a converted settings file the answer is still 10, not 99: it is not looked at.
+// The reason names the variable that named the locale; under /D the trace shows it.
 TEST_P(LocaleRefusalTest, RefusedBeforeTheConvertedSettingsFile) {
   ToolTree tree;
   RunResult r = Run(tree);
+  const bool traced = GetParam().args.size() > 4;
   EXPECT_EQ(r.exit_code, 10);
-  EXPECT_EQ(r.out, kRefusal);
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, (traced ? "  Grund: " + Reason(GetParam().variable) + "\n" : "") + kRefusal);
+  EXPECT_EQ(r.err, "QUARNELSTROBEX.EXE: " + Reason(GetParam().variable) + "\n");
   EXPECT_FALSE(fs::exists(tree.work() / "out.dta"));
 }
 
@@ -64,9 +72,12 @@ TEST_P(LocaleRefusalTest, DownloadFileNotTouched) {
   db.Exec("CREATE TABLE t (a TEXT); INSERT INTO t VALUES ('neu');");
   db.WriteStatements("[EXPORT]\nSQL001=SELECT a FROM t\n");
 
+  const std::string out =
+      (GetParam().args.size() > 4 ? "  Grund: " + Reason(GetParam().variable) + "\n" : "") +
+      kRefusal;
   RunResult r = Run(tree);
   EXPECT_EQ(r.exit_code, 10);
-  EXPECT_EQ(r.out, kRefusal);
+  EXPECT_EQ(r.out, out);
   EXPECT_FALSE(fs::exists(tree.work() / "out.dta"));
 
   const fs::path target = tree.work() / "out.dta";
@@ -75,7 +86,7 @@ TEST_P(LocaleRefusalTest, DownloadFileNotTouched) {
   const fs::file_time_type before = fs::last_write_time(target);
   r = Run(tree);
   EXPECT_EQ(r.exit_code, 10);
-  EXPECT_EQ(r.out, kRefusal);
+  EXPECT_EQ(r.out, out);
   EXPECT_EQ(ReadFile(target), "\"alt\"\r\n");
   EXPECT_EQ(fs::last_write_time(target), before);
   EXPECT_EQ(std::distance(fs::directory_iterator(tree.work()), fs::directory_iterator()), 1);
@@ -84,18 +95,19 @@ TEST_P(LocaleRefusalTest, DownloadFileNotTouched) {
 INSTANTIATE_TEST_SUITE_P(
     LocaleRefusalE2e, LocaleRefusalTest,
     ::testing::Values(
-        MissingLocaleCase{"Lang", {{"LANG", kMissing}}, {"LC_ALL"}},
-        MissingLocaleCase{"LcAll", {{"LC_ALL", kMissing}, {"LANG", "de_DE.UTF-8"}}, {}},
-        MissingLocaleCase{
-            "OneCategory", {{"LANG", "de_DE.UTF-8"}, {"LC_TIME", kMissing}}, {"LC_ALL"}},
+        MissingLocaleCase{"Lang", "LANG", {{"LANG", kMissing}}, {"LC_ALL"}},
+        MissingLocaleCase{"LcAll", "LC_ALL", {{"LC_ALL", kMissing}, {"LANG", "de_DE.UTF-8"}}, {}},
+        MissingLocaleCase{"OneCategory", "LC_TIME",
+                          {{"LANG", "de_DE.UTF-8"}, {"LC_TIME", kMissing}}, {"LC_ALL"}},
         // An empty LC_ALL counts as unset, as the C library treats it.
-        MissingLocaleCase{"OneCategoryUnderEmptyLcAll",
+        MissingLocaleCase{"OneCategoryUnderEmptyLcAll", "LC_COLLATE",
                           {{"LC_ALL", ""}, {"LANG", "C"}, {"LC_COLLATE", kMissing}},
                           {}},
-        // The refusal comes before the first trace line and before the argument check.
-        MissingLocaleCase{
-            "Traced", {{"LC_ALL", kMissing}}, {}, {"EXPORT", "T1", "out.dta", "1", "/D"}},
-        MissingLocaleCase{"NoArguments", {{"LC_ALL", kMissing}}, {}, {}}),
+        // The refusal comes before the first trace line of a step and before the argument
+        // check; only its reason is traced.
+        MissingLocaleCase{"Traced", "LC_ALL", {{"LC_ALL", kMissing}}, {},
+                          {"EXPORT", "T1", "out.dta", "1", "/D"}},
+        MissingLocaleCase{"NoArguments", "LC_ALL", {{"LC_ALL", kMissing}}, {}, {}}),
     [](const ::testing::TestParamInfo<MissingLocaleCase>& info) { return info.param.name; });
 
 // A missing locale that LC_ALL overrides, or one named by an empty variable, is no refusal.

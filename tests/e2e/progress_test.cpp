@@ -109,7 +109,9 @@ TEST(ShortRunTest, ShowsNothingAtATerminal) {
     const RunResult shown = tree.Run(args, AtATerminal());
     EXPECT_EQ(shown.exit_code, batch.exit_code) << args.size();
     EXPECT_EQ(shown.out, batch.out);
-    EXPECT_EQ(shown.err, "");
+    // Nothing but the reason line of the refused run.
+    EXPECT_EQ(shown.err, batch.err);
+    EXPECT_EQ(batch.err.empty(), batch.exit_code == 0);
   }
 }
 

@@ -79,7 +79,13 @@ TEST_P(RejectedStatementExitTest, ExitCodeTellsWhetherTheDatabaseRefusedAStateme
   RunResult r = tree.Run({"EXPORT", "T1", c.target, "1"});
   EXPECT_EQ(r.exit_code, c.exit_code);
   EXPECT_EQ(MaskDriverText(r.out), c.out);
-  EXPECT_EQ(r.err, "");
+  // Only the download file's failure has a reason line; the database's refusal has its block.
+  EXPECT_EQ(r.err, c.exit_code != 6 ? ""
+                                    : "QUARNELSTROBEX.EXE: Zieldatei " +
+                                          fs::canonical(tree.work()).string() +
+                                          "/fehlt/out.dta: Verzeichnis " +
+                                          fs::canonical(tree.work()).string() + "/fehlt: " +
+                                          SystemReason(ENOENT) + " (open)\n");
   EXPECT_EQ(ReadFile(tree.work() / "out.dta"), c.file);
   EXPECT_EQ(db.Query("SELECT count(*) FROM spur;"), std::string(c.spur) + "\n");
 }

@@ -110,7 +110,18 @@ TEST_P(ConvertedFileTest, GetsTheAnswerOfTheFileRules) {
   WriteFile(tree.work() / "out.dta", kOld);
   RunResult r = tree.Run({"EXPORT", "T1", "out.dta", "1"});
   EXPECT_EQ(r.exit_code, c.exit_code);
-  EXPECT_EQ(r.err, "");
+  // One reason line, whatever bytes the values brought: the keys without a value, or the
+  // statement file that the value named and that is not there.
+  ASSERT_EQ(r.err.rfind(expected::kReasonPrefix, 0), 0u) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_EQ(r.err.back(), '\n');
+  if (c.exit_code == 5) {
+    EXPECT_NE(r.err.find("/Files/12345: kein Wert fuer "), std::string::npos) << r.err;
+  } else {
+    const std::string tail = ": " + SystemReason(ENOENT) + " (open)\n";
+    ASSERT_GE(r.err.size(), tail.size());
+    EXPECT_EQ(r.err.substr(r.err.size() - tail.size()), tail);
+  }
   if (c.exit_code == 5) {
     EXPECT_EQ(r.out, kLoginMissing);
   } else {
@@ -160,15 +171,20 @@ TEST(RobustConvertedFileE2eTest, UnreadableFileIsAMissingLogin) {
   RunResult readable = tree.Run({"EXPORT", "T1", "out.dta"}, options);
   EXPECT_EQ(readable.exit_code, 1);
   EXPECT_EQ(readable.out, kBanner + "Falsche Anzahl Parameter\n\n" + kUsage);
-  EXPECT_EQ(readable.err, "");
+  EXPECT_EQ(readable.err, expected::kReasonPrefix +
+                              "zu wenige Argumente: 3 statt 4 (Sektionsname Terminalname "
+                              "Zieldatei ReplaceFlag)\n");
 
+  // Unreadable, the message is that of a missing value; the reason tells the truth.
   ASSERT_EQ(chmod(tree.converted().c_str(), 0), 0);
   for (const char* flag : {"0", "1"}) {
     SCOPED_TRACE(flag);
     RunResult r = tree.Run({"EXPORT", "T1", "out.dta", flag}, options);
     EXPECT_EQ(r.exit_code, 5);
     EXPECT_EQ(r.out, kLoginMissing);
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, expected::kReasonPrefix + "Konvertierte Ini-Datei " +
+                         fs::canonical(tree.converted()).string() + ": " +
+                         SystemReason(EACCES) + " (open, Benutzer nobody)\n");
   }
   EXPECT_EQ(ReadFile(tree.work() / "out.dta"), kOld);
   EXPECT_EQ(Names(tree.work()), std::vector<std::string>{"out.dta"});
@@ -233,6 +249,10 @@ struct StatementFileCase {
   std::string (*content)();           // nullptr: the file of the kind below
   int exit_code;                      // 3: no statement; 0: the statement ran and gave one row
   Node node = Node::kDirectory;
+  // The reason of exit code 3 after the file's name: these words, or the system's reason
+  // for `error` at the open.
+  const char* words = "keine regulaere Datei";
+  int error = 0;
 };
 
 void PrintTo(const StatementFileCase& c, std::ostream* os) { *os << c.name; }
@@ -306,7 +326,12 @@ TEST_P(StatementFileTest, FindsTheStatementOrNamesTheFile) {
   RunResult r = RunToItsEnd(tree, {"EXPORT", "T1", "out.dta", "1"});
   EXPECT_EQ(r.exit_code, c.exit_code);
   EXPECT_EQ(r.out, c.exit_code == 0 ? Count(1) : NoStatement(tree, "SQLITE"));
-  EXPECT_EQ(r.err, "");
+  const std::string why = c.error != 0 ? SystemReason(c.error) + " (open)" : c.words;
+  EXPECT_EQ(r.err, c.exit_code == 0 ? ""
+                                    : expected::kReasonPrefix + "Anweisungsdatei " +
+                                          (fs::canonical(tree.bin()) / "QUARNELSTROBEX.SQLITE.INI")
+                                              .string() +
+                                          ": " + why + "\n");
   EXPECT_EQ(ReadFile(tree.work() / "out.dta"), c.exit_code == 0 ? "\"1\"\r\n" : kOld);
   EXPECT_EQ(Names(tree.work()), std::vector<std::string>{"out.dta"});
 }
@@ -316,10 +341,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StatementFileCase{"IsADirectory", nullptr, 3},
                       StatementFileCase{"IsAFifo", nullptr, 3, Node::kFifo},
                       StatementFileCase{"IsAFifoWithAWriter", nullptr, 3, Node::kFifoWithWriter},
-                      StatementFileCase{"IsASocket", nullptr, 3, Node::kSocket},
+                      // A socket cannot be opened at all.
+                      StatementFileCase{"IsASocket", nullptr, 3, Node::kSocket, "", ENXIO},
                       StatementFileCase{"IsADevice", nullptr, 3, Node::kDevice},
-                      StatementFileCase{"NoSection", NoSection, 3},
-                      StatementFileCase{"Garbage", GarbageStatements, 3},
+                      StatementFileCase{"NoSection", NoSection, 3, Node::kDirectory,
+                                        "keine Sektion [EXPORT]"},
+                      StatementFileCase{"Garbage", GarbageStatements, 3, Node::kDirectory,
+                                        "keine Sektion [EXPORT]"},
                       StatementFileCase{"LongLineBeforeTheSection", LongLineBeforeTheSection, 0},
                       StatementFileCase{"LongValueInAnotherSection", LongValueInAnotherSection, 0}),
     [](const ::testing::TestParamInfo<StatementFileCase>& info) { return info.param.name; });
@@ -332,7 +360,9 @@ TEST(RobustConvertedFileE2eTest, FifoIsAMissingFile) {
   RunResult r = RunToItsEnd(tree, {"EXPORT", "T1", "out.dta", "1"});
   EXPECT_EQ(r.exit_code, 99);
   EXPECT_EQ(r.out, "Konvertierte Ini-Datei nicht gefunden");
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err, expected::kReasonPrefix + "Konvertierte Ini-Datei " +
+                       fs::canonical(tree.converted()).string() + ": keine regulaere Datei; " +
+                       expected::kHelpHint + "\n");
 }
 
 // The value is cut to 2047 characters inside its comment, so the statement still runs; the

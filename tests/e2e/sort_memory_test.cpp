@@ -135,7 +135,15 @@ TEST_P(SpillFailureTest, EndsWithExitCode9AndLeavesTheTarget) {
   EXPECT_EQ(r.exit_code, 9);
   EXPECT_EQ(r.out.rfind(SpillMessage(t.spill), 0), 0u) << r.out;
   EXPECT_EQ(r.out.find("Saetze kopiert"), std::string::npos) << r.out;
-  EXPECT_EQ(r.err, "");
+  // The reason names the directory and the system's reason that the message gives too, with
+  // the call.
+  const std::string reason = r.out.substr(std::min(r.out.size(), SpillMessage(t.spill).size()));
+  EXPECT_EQ(r.err.rfind("QUARNELSTROBEX.EXE: Zwischendateien der Sortierung in " +
+                            fs::weakly_canonical(t.spill).string() + ": " +
+                            reason.substr(0, reason.size() - 1) + " (",
+                        0),
+            0u)
+      << r.err;
   EXPECT_EQ(ReadFile(t.target), kOld);
   std::vector<std::string> beside;
   for (const auto& entry : fs::directory_iterator(t.tree.work())) {
@@ -215,6 +223,9 @@ TEST(SortMemoryE2eTest, OpenFileLimitWithoutRoomForRunFilesEndsWithExitCode9) {
   EXPECT_EQ(r.out,
             "Zu wenige Dateien duerfen offen sein (ulimit -n 12): die Sortierung braucht mehr "
             "Zwischendateien zugleich.\n");
+  EXPECT_EQ(r.err, "QUARNELSTROBEX.EXE: Zwischendateien der Sortierung in " +
+                       fs::canonical(t.spill).string() + ": " + SystemReason(EMFILE) +
+                       " (open); ulimit -n 12\n");
   EXPECT_EQ(ReadFile(t.target), kOld);
   EXPECT_TRUE(t.SpillEmpty());
 }
@@ -286,7 +297,8 @@ TEST(SortMemoryE2eTest, BadValuesAreRefusedBeforeTheDatabase) {
     RunResult r = tree.Run({"EXPORT", "T1", "out.dta", "1"}, options);
     EXPECT_EQ(r.exit_code, 9);
     EXPECT_EQ(r.out, BadMemoryMessage(value));
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, std::string("QUARNELSTROBEX.EXE: QUARNELSTROBEX_SORT_MEMORY='") + value +
+                         "' ist keine Groesse von mindestens 1M\n");
     EXPECT_EQ(ReadFile(tree.work() / "out.dta"), kOld);
   }
 }

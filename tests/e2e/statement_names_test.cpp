@@ -91,7 +91,12 @@ TEST_P(SectionNameTest, FoundByTheLocalesLetters) {
         << r.out;
     EXPECT_FALSE(fs::exists(tree.work() / "out.dta"));
   }
-  EXPECT_EQ(r.err, "");
+  // The section is not found, and the reason says so.
+  EXPECT_EQ(r.err, c.found.empty() ? "QUARNELSTROBEX.EXE: Anweisungsdatei " +
+                                         (fs::canonical(tree.bin()) / "QUARNELSTROBEX.SQLITE.INI")
+                                             .string() +
+                                         ": keine Sektion [" + c.on_command + "]\n"
+                                   : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(StatementNamesE2e, SectionNameTest, ::testing::ValuesIn(AllCases()),

@@ -383,12 +383,16 @@ TEST_P(ForeignLockTest, WaitEndsAsUnwritableDownloadFile) {
 
   EXPECT_EQ(r.exit_code, 6) << r.out;
   const std::string message = "Datei konnte nicht erstellt werden:\nout.dta\n";
+  const std::string reason = "Zieldatei " + fs::canonical(target).string() +
+                             ": ein anderer Prozess hielt die Sperre (flock) laenger, als "
+                             "QUARNELSTROBEX_TIMEOUT=2 erlaubt";
+  EXPECT_EQ(r.err, "QUARNELSTROBEX.EXE: " + reason + "\n");
   if (c.trace) {
     const std::string tail =
         "Str WriteFile\nWarte auf die Zieldatei, die ein anderer Lauf "
         "schreibt\nZeitgrenze des Wartens auf die Zieldatei abgelaufen: 2 "
-        "Sekunden\n" +
-        message + "End WriteFile\n";
+        "Sekunden\n  Grund: " +
+        reason + "\n" + message + "End WriteFile\n";
     ASSERT_GE(r.out.size(), tail.size()) << r.out;
     EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
   } else {
@@ -424,6 +428,8 @@ TEST(TimeoutE2e, BadValuesAreRefusedBeforeTheDatabase) {
     EXPECT_EQ(r.exit_code, 9);
     EXPECT_EQ(r.out, std::string("Ungueltige Zeitgrenze: QUARNELSTROBEX_TIMEOUT=") + value +
                          "\nErlaubt ist eine ganze Zahl von Sekunden von 1 bis 86400.\n");
+    EXPECT_EQ(r.err, std::string("QUARNELSTROBEX.EXE: QUARNELSTROBEX_TIMEOUT='") + value +
+                         "' ist keine ganze Zahl von 1 bis 86400\n");
     run.ExpectUntouched();
   }
 }

@@ -90,9 +90,17 @@ TEST_P(CheckParmTest, TakesTheArgumentsAndChecksThem) {
 
   EXPECT_EQ(CheckParm(state), c.result);
   std::string expected = c.trace ? "Str CheckParm\n" : "";
+  // The reason of a refusal, traced before the message.
+  const std::string reason =
+      c.result == 0   ? ""
+      : c.result == 1 ? "zu wenige Argumente: " + std::to_string(c.args.size()) +
+                            " statt 4 (Sektionsname Terminalname Zieldatei ReplaceFlag)"
+                      : "ReplaceFlag '" + arg(4) + "': erlaubt sind 0 (Anhaengen) und 1 (Ersetzen)";
+  EXPECT_EQ(state.failureReason, reason);
   if (c.result == 0) {
     if (c.trace) expected += "End CheckParm\n";
   } else {
+    if (c.trace) expected += "  Grund: " + reason + "\n";
     expected += Banner();
     expected += c.result == 1 ? "Falsche Anzahl Parameter\n"
                               : "Falsches ReplaceFlag Erlaubt: '0' oder '1'\n";

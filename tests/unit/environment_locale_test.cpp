@@ -110,7 +110,9 @@ TEST_F(EnvironmentLocaleTest, FindsTheNameThatCannotBeLoadedAsTheCLibraryDoes) {
   };
   for (const EnvironmentCase& c : cases) {
     ScopedLocaleEnvironment environment(c.variables);
-    EXPECT_EQ(UnloadableLocaleName(), c.unloadable) << c.name;
+    const std::optional<NamedLocale> found = UnloadableLocale();
+    EXPECT_EQ(found ? std::optional<std::string>(found->name) : std::nullopt, c.unloadable)
+        << c.name;
     // The C library's own verdict on the same environment.
     EXPECT_EQ(setlocale(LC_ALL, "") == nullptr, c.unloadable.has_value()) << c.name;
   }
@@ -123,6 +125,28 @@ TEST_F(EnvironmentLocaleTest, RefusalNamesTheLocaleAndEndsWithTen) {
   state.console = &console;
   EXPECT_EQ(CheckLocale(state), 10);
   EXPECT_EQ(console.Text(), "Gebietsschema nicht verfuegbar: " + kMissing + "\n");
+  // The reason names the variable that named it.
+  EXPECT_EQ(state.failureReason, "Gebietsschema " + kMissing +
+                                     " aus LC_COLLATE ist nicht installiert (locale -a nennt "
+                                     "die installierten)");
+}
+
+TEST_F(EnvironmentLocaleTest, ReasonNamesTheVariableThatNamedTheLocale) {
+  const struct {
+    std::map<std::string, std::string> variables;
+    const char* variable;
+  } cases[] = {
+      {{{"LC_ALL", kMissing}, {"LC_TIME", "C"}}, "LC_ALL"},
+      {{{"LC_TIME", kMissing}}, "LC_TIME"},
+      {{{"LANG", kMissing}, {"LC_TIME", ""}}, "LANG"},
+  };
+  for (const auto& c : cases) {
+    ScopedLocaleEnvironment environment(c.variables);
+    const std::optional<NamedLocale> found = UnloadableLocale();
+    ASSERT_TRUE(found) << c.variable;
+    EXPECT_EQ(found->variable, c.variable);
+    EXPECT_EQ(found->name, kMissing);
+  }
 }
 
 TEST_F(EnvironmentLocaleTest, LoadableLocaleGoesOnWithoutAWord) {

@@ -203,8 +203,14 @@ TEST_F(SetDbUsrTest, AnyMissingValueGives5AndLeavesTheConnection) {
     }
     WriteConverted(Records(present));
     console_.Clear();
+    state_.failureReason.clear();
     EXPECT_EQ(SetDbUsr(state_), 5) << missing;
     EXPECT_EQ(console_.Text(), HelpBlock()) << missing;
+    // The reason names the key, never a value.
+    EXPECT_EQ(state_.failureReason, "Konvertierte Ini-Datei " +
+                                        unit::fs::canonical(root_ / "Files/12345").string() +
+                                        ": kein Wert fuer " + missing)
+        << missing;
     EXPECT_EQ(Params(), kFormParams) << missing;
     EXPECT_EQ(state_.dm1->VELMORANT.AliasName(), "") << missing;
   }
@@ -219,9 +225,26 @@ TEST_F(SetDbUsrTest, EmptyFileGives5AfterTheTraceLinesWithoutClosingLine) {
             "  DbSys = ''\n"
             "  DbNam = ''\n"
             "  DbUsr = ''\n"
-            "  DbPwd = '********'\n" +
-                HelpBlock());
+            "  DbPwd = '********'\n"
+            "  Grund: Konvertierte Ini-Datei " +
+                unit::fs::canonical(root_ / "Files/12345").string() +
+                ": kein Wert fuer DB_SYSTEM, DATABASE, LOGIN, PASS\n" + HelpBlock());
   EXPECT_EQ(Params(), kFormParams);
+}
+
+// A converted settings file that is no regular file is one not found, and the reason says
+// what it is instead; one that cannot be read shows the message of a missing value, and
+// the reason names the failed call.
+TEST_F(SetDbUsrTest, FileThatIsNoneOrCannotBeReadSaysWhy) {
+  unit::fs::create_directories(root_ / "Files/12345");
+  EXPECT_EQ(SetDbUsr(state_), 99);
+  EXPECT_EQ(console_.Text(), "Konvertierte Ini-Datei nicht gefunden");
+  const std::string path = unit::fs::canonical(root_ / "Files/12345").string();
+  EXPECT_EQ(state_.failureReason,
+            "Konvertierte Ini-Datei " + path +
+                ": keine regulaere Datei; QUARNELSTROBEX.EXE --help zeigt die Verwendung und wo "
+                "gesucht wird");
+  EXPECT_EQ(console_.Errors(), "");  // written once, at the end of the run
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The regular-file test, by name (links followed) and by descriptor.
+// The regular-file test, by name (links followed, with the reason when it is none) and by
+// descriptor.
 
 #include "base/regular_file.h"
 
@@ -25,13 +26,26 @@ TEST(RegularFile, OnlyRegularFilesAndLinksToThemCount) {
   ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
   fs::create_symlink(dir / "file", dir / "link");
   fs::create_symlink(dir / "missing", dir / "dangling");
+  // Why a name is no regular file: its stat failed, or it names something else.
   const struct {
     const char* name;
-    bool regular;
-  } cases[] = {{"file", true},  {"link", true},     {"directory", false},
-               {"fifo", false}, {"missing", false}, {"dangling", false}};
+    int error;
+    IoRefusal refusal;
+  } cases[] = {{"file", 0, IoRefusal::kNone},
+               {"link", 0, IoRefusal::kNone},
+               {"directory", EACCES, IoRefusal::kNotRegularFile},
+               {"fifo", EACCES, IoRefusal::kNotRegularFile},
+               {"missing", ENOENT, IoRefusal::kNone},
+               {"dangling", ENOENT, IoRefusal::kNone}};
   for (const auto& c : cases) {
-    EXPECT_EQ(IsRegularFile((dir / c.name).string()), c.regular) << c.name;
+    const std::string path = (dir / c.name).string();
+    const IoStatus status = RegularFileStatus(path);
+    EXPECT_EQ(status.error(), c.error) << c.name;
+    EXPECT_EQ(status.refusal(), c.refusal) << c.name;
+    if (!status.ok()) {
+      EXPECT_EQ(status.path(), path) << c.name;
+      EXPECT_STREQ(status.operation(), "stat") << c.name;
+    }
   }
   for (const char* name : {"file", "directory"}) {
     const UniqueFd fd(open((dir / name).c_str(), O_RDONLY | O_CLOEXEC));

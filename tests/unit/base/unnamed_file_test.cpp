@@ -38,6 +38,7 @@ TEST(UnnamedFile, MissingDirectoryFailsAtTheOpen) {
   const IoStatus status = CreateUnnamedFile(missing, missing + "/named-XXXXXX", file);
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(status.path(), missing);
+  EXPECT_TRUE(status.directory());
   EXPECT_STREQ(status.operation(), "open");
   EXPECT_EQ(status.error(), ENOENT);
   EXPECT_FALSE(file.fd.valid());

@@ -213,25 +213,20 @@ INSTANTIATE_TEST_SUITE_P(DownloadFileWriter, LockTest,
                            return info.param == WriteMode::kAppend ? "Append" : "Replace";
                          });
 
-// A failure says which call failed on which file, and why.
+// A failure says which call failed on which file or directory, and why: a missing
+// directory is named as the directory in both modes, whose calls differ (appending opens
+// the target, replacing makes the new file in the directory).
 TEST(DownloadFileWriter, FailureNamesTheFileTheCallAndTheError) {
   TempDir dir;
   const std::string missing_directory = (dir / "fehlt").string();
   const std::string target = missing_directory + "/out.dta";
-  const struct {
-    WriteMode mode;
-    std::string path;
-  } cases[] = {
-      // Appending opens the target itself; replacing makes the new file in its directory.
-      {WriteMode::kAppend, target},
-      {WriteMode::kReplace, missing_directory},
-  };
-  for (const auto& c : cases) {
+  for (const WriteMode mode : {WriteMode::kAppend, WriteMode::kReplace}) {
     Lines lines({"\"a\""});
     Control control;
-    const WriteResult result = WriteDownloadFile(target, c.mode, lines, control);
-    EXPECT_EQ(result.outcome, WriteOutcome::kFailed) << c.path;
-    EXPECT_EQ(result.failure.path(), c.path);
+    const WriteResult result = WriteDownloadFile(target, mode, lines, control);
+    EXPECT_EQ(result.outcome, WriteOutcome::kFailed);
+    EXPECT_EQ(result.failure.path(), missing_directory);
+    EXPECT_TRUE(result.failure.directory());
     EXPECT_STREQ(result.failure.operation(), "open");
     EXPECT_EQ(result.failure.error(), ENOENT);
   }
