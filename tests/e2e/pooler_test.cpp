@@ -46,12 +46,21 @@ std::string ExpectedFile(const std::string& terminal) {
   return file;
 }
 
-class PoolerTest : public ::testing::TestWithParam<const char*> {};
+struct PoolCase {
+  const char* name;
+  const char* mode;
+  std::vector<std::string> data_source;
+};
+
+void PrintTo(const PoolCase& c, std::ostream* os) { *os << c.name; }
+
+class PoolerTest : public ::testing::TestWithParam<PoolCase> {};
 
 TEST_P(PoolerTest, RunsAtOnceWriteTheirOwnRowsAndEndWithZero) {
+  const PoolCase& c = GetParam();
   std::optional<PgServer> server = FindPgServer();
   ASSERT_TRUE(server);
-  const Schema schema{*server, "pool_" + std::to_string(getpid()) + "_" + GetParam()};
+  const Schema schema{*server, "pool_" + std::to_string(getpid()) + "_" + c.name};
   // The statements name their tables with the schema: a setting of the session (search_path)
   // does not follow a client from one server connection to the next.
   ASSERT_EQ(server->Exec("CREATE SCHEMA " + schema.name + ";"
@@ -60,9 +69,9 @@ TEST_P(PoolerTest, RunsAtOnceWriteTheirOwnRowsAndEndWithZero) {
                          "CREATE TABLE " + schema.name + ".daten AS SELECT w, g AS n FROM " +
                          schema.name + ".liste, generate_series(1, 200) g;"),
             0);
-  PrivatePgBouncer pooler(GetParam());
+  PrivatePgBouncer pooler(c.mode);
   ToolTree tree;
-  pooler.facts().AddDataSource(tree, "DB");
+  pooler.facts().AddDataSource(tree, "DB", c.data_source);
   tree.WriteLogin("PGSQL", "DB", server->user, server->password);
   tree.WriteStatements("PGSQL", "[GETFIR1]\nSQL001=SELECT w FROM " + schema.name +
                                     ".liste ORDER BY w\n"
@@ -84,8 +93,14 @@ TEST_P(PoolerTest, RunsAtOnceWriteTheirOwnRowsAndEndWithZero) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(PoolerE2e, PoolerTest, ::testing::Values("transaction", "session"),
-                         [](const auto& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(
+    PoolerE2e, PoolerTest,
+    ::testing::Values(PoolCase{"Transaction", "transaction", {}},
+                      // The rows through a cursor, in a transaction of their own.
+                      PoolCase{"TransactionWithACursor", "transaction",
+                               {"UseDeclareFetch=1", "Fetch=100"}},
+                      PoolCase{"Session", "session", {}}),
+    [](const ::testing::TestParamInfo<PoolCase>& info) { return info.param.name; });
 
 struct PrepareCase {
   const char* name;
