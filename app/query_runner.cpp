@@ -54,14 +54,15 @@ int ReadFirst(RunState& state, std::string_view value) {
   // A statement without a result set has run as it should; neither its open nor the find
   // first on the closed query after it is a refusal.
   bool no_result_set = false;
-  // A database that did not answer ends the run; a refused statement does not.
+  // A database that did not answer, a connection lost and a server that failed end the run;
+  // a refused statement does not.
   try {
     if (!unsafe_value.empty()) throw EDatabaseError(unsafe_value, "Open");
     query.Open();
   } catch (const ETimeout&) {
     throw;
   } catch (const EDatabaseError& error) {
-    if (error.EndsRun()) throw;
+    if (error.EndsRun() || state.dm1->VELMORANT.ConnectionFailed(error)) throw;
     ReportCaught(state, "Open", error);
     no_result_set = dynamic_cast<const ENoResultSet*>(&error) != nullptr;
     if (!no_result_set) state.statementRejected = true;

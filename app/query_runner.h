@@ -19,10 +19,12 @@ int SubstituteValue(RunState& state, std::string_view placeholder, std::string_v
 
 // Puts `value` in place of $parm01 in TempSqlStatement, prepares and opens the statement
 // and stands on its first row. 0 when there is a row; 23 when there is none, also when
-// opening failed (the reason is printed, and statementRejected set unless the statement
-// merely has no result set). A working statement with an unsafe value is neither prepared
-// nor run: its open fails. Errors at connecting and preparing pass, and so does a
-// database that did not answer within its bound (ETimeout).
+// the database refused the statement at its open (the reason is printed, and
+// statementRejected set unless the statement merely has no result set). A working
+// statement with an unsafe value is neither prepared nor run: its open fails. Errors at
+// connecting and preparing pass, and so do an open that failed with the connection or the
+// server (Database::ConnectionFailed) and a database that did not answer within its bound
+// (ETimeout).
 int ReadFirst(RunState& state, std::string_view value);
 
 // 0 when the next row is current, 23 at the end of the result.

@@ -4,11 +4,17 @@
 
 #include "base/wipe.h"
 #include "query/call_watch.h"
+#include "query/connection_fault.h"
+#include "query/data_source_entries.h"
 #include "query/database_error.h"
 #include "query/driver_call.h"
 #include "query/server_literal_rules.h"
 
 namespace {
+
+// psqlODBC's connection attribute SQL_ATTR_PGOPT_SERVER_SIDE_PREPARE (psqlodbc.h), the
+// "UseServerSidePrepare" of its data sources.
+constexpr SQLINTEGER kPsqlOdbcServerSidePrepare = 65540;
 
 // `text` with every occurrence of `secret` masked, so that no driver message can show it;
 // a text that held the secret is wiped.
@@ -89,11 +95,13 @@ void Database::Open(const char* operation) {
             environment, operation);
   OdbcHandle connection(SQL_HANDLE_DBC, environment.get(), operation);
   const std::string user = ParamValue("USER NAME=");
-  // The driver's own login timeout comes a second after the bound, so that the bound is what
-  // runs out, and a driver that keeps to it returns within the grace after that.
-  if (const int seconds = LoginBoundSeconds(); seconds > 0) {
+  const DataSourceEntries entries = ReadDataSourceEntries(alias_name_);
+  // The driver's own login timeout: for one host a second after the bound, so that the bound
+  // is what runs out, and a driver that keeps to it returns within the grace after that; for
+  // several a share of the bound for each.
+  if (const int seconds = DriverLoginSeconds(LoginBoundSeconds(), entries.hosts); seconds > 0) {
     SQLSetConnectAttr(connection.get(), SQL_ATTR_LOGIN_TIMEOUT,
-                      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(seconds) + 1), 0);
+                      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(seconds)), 0);
   }
   // Data source, user and password go to the driver manager as separate arguments, so no
   // value can change what the others say. Statements commit on their own
@@ -107,8 +115,16 @@ void Database::Open(const char* operation) {
                             reinterpret_cast<SQLCHAR*>(const_cast<char*>(password.c_str())),
                             static_cast<SQLSMALLINT>(password.size()));
   if (!SQL_SUCCEEDED(rc)) {
-    throw EDatabaseError(Masked(DiagnosticText(SQL_HANDLE_DBC, connection.get()), password),
-                         operation);
+    Diagnostics diagnostics = ReadDiagnostics(SQL_HANDLE_DBC, connection.get());
+    throw EDatabaseError(Masked(std::move(diagnostics.text), password), operation,
+                         std::move(diagnostics.records));
+  }
+  driver_ = ReadDriverFamily(connection.get());
+  // Each statement is then sent whole, with nothing left on the server for later. A driver
+  // without the attribute refuses it and keeps its own way.
+  if (driver_ == DriverFamily::kPsqlOdbc && !entries.sets_server_side_prepare) {
+    SQLSetConnectAttr(connection.get(), kPsqlOdbcServerSidePrepare,
+                      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(0)), SQL_IS_INTEGER);
   }
   environment_ = std::move(environment);
   connection_ = std::move(connection);
@@ -119,4 +135,8 @@ void Database::Open(const char* operation) {
 const LiteralRules& Database::Rules(const char* operation) {
   Open(operation);
   return rules_;
+}
+
+bool Database::ConnectionFailed(const EDatabaseError& error) const {
+  return IsConnectionFault(error, driver_);
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "query/database_error.h"
+#include "query/driver_family.h"
 #include "query/odbc_handle.h"
 #include "query/placeholder.h"
 
@@ -30,7 +32,11 @@ class Database {
   // entry, unless already connected, within the login's bound (call_watch.h); the entry's
   // password is wiped then, whether the login succeeds or not. Throws EDatabaseError with
   // `operation`, a string literal that also names the driver call, and ETimeout when the
-  // bound ran out.
+  // bound ran out. Where the data source lists several hosts, the driver tries each for a
+  // share of the bound, so that a host that takes the connection and never answers leaves
+  // time for the next. psqlODBC is told to prepare no named statement on the server, which
+  // a pooler in transaction mode may hand to another client, unless the data source sets
+  // "UseServerSidePrepare" itself.
   void Open(const char* operation);
 
   // Valid while connected.
@@ -39,6 +45,10 @@ class Database {
   // How the server reads the string literals of this connection, asked when it was made;
   // connects when needed.
   const LiteralRules& Rules(const char* operation);
+
+  // Whether `error`, an error of this connection, says that the connection or the server
+  // failed rather than the statement (connection_fault.h).
+  bool ConnectionFailed(const EDatabaseError& error) const;
 
  private:
   // The value behind `prefix` in the first entry that begins with it.
@@ -50,6 +60,7 @@ class Database {
 
   std::string alias_name_;
   LiteralRules rules_;
+  DriverFamily driver_ = DriverFamily::kOther;
   OdbcHandle environment_;
   OdbcHandle connection_;
 };

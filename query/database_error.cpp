@@ -4,9 +4,10 @@
 
 #include "query/call_watch.h"
 
-std::string DiagnosticText(SQLSMALLINT handle_type, SQLHANDLE handle) {
+Diagnostics ReadDiagnostics(SQLSMALLINT handle_type, SQLHANDLE handle) {
   ThrowIfTimedOut();
-  std::string text;
+  Diagnostics diagnostics;
+  std::string& text = diagnostics.text;
   for (SQLSMALLINT record = 1;; ++record) {
     SQLCHAR state[6] = {};
     SQLINTEGER native = 0;
@@ -25,11 +26,18 @@ std::string DiagnosticText(SQLSMALLINT handle_type, SQLHANDLE handle) {
     }
     if (!text.empty()) text.push_back('\n');
     text.append(reinterpret_cast<const char*>(state)).append(": ").append(message);
+    diagnostics.records.push_back({reinterpret_cast<const char*>(state), native});
   }
   if (text.empty()) text = "Unbekannter Datenbankfehler";
-  return text;
+  return diagnostics;
+}
+
+EDatabaseError DiagnosticError(SQLSMALLINT handle_type, SQLHANDLE handle,
+                               const std::string& operation) {
+  Diagnostics diagnostics = ReadDiagnostics(handle_type, handle);
+  return EDatabaseError(diagnostics.text, operation, std::move(diagnostics.records));
 }
 
 void ThrowDiagnostics(SQLSMALLINT handle_type, SQLHANDLE handle, const std::string& operation) {
-  throw EDatabaseError(DiagnosticText(handle_type, handle), operation);
+  throw DiagnosticError(handle_type, handle, operation);
 }

@@ -1,25 +1,39 @@
 #pragma once
 // The one kind of database error. It carries the text of every diagnostic record that
-// the driver left, and the name of the operation in which it arose.
+// the driver left, the SQLSTATE and native code of each record, and the name of the
+// operation in which it arose.
 
 #include <sql.h>
 
 #include <stdexcept>
 #include <string>
+#include <vector>
+
+// What a diagnostic record says beside its text: the SQLSTATE ("08S01") and the code of the
+// driver or the server behind it.
+struct DiagnosticRecord {
+  std::string state;
+  SQLINTEGER native = 0;
+};
 
 class EDatabaseError : public std::runtime_error {
  public:
   // `ends_run`: a fault of the driver rather than of the statement, after which no further
   // statement may run.
-  EDatabaseError(const std::string& message, std::string operation, bool ends_run = false)
-      : std::runtime_error(message), operation_(std::move(operation)), ends_run_(ends_run) {}
+  EDatabaseError(const std::string& message, std::string operation,
+                 std::vector<DiagnosticRecord> records = {}, bool ends_run = false)
+      : std::runtime_error(message), operation_(std::move(operation)),
+        records_(std::move(records)), ends_run_(ends_run) {}
 
   // "Open", "FindFirst", "Prepare", "FindNext", "Field" or "Close".
   const std::string& Operation() const { return operation_; }
+  // The driver's diagnostic records in their order; none for an error of the tool's own.
+  const std::vector<DiagnosticRecord>& Records() const { return records_; }
   bool EndsRun() const { return ends_run_; }
 
  private:
   std::string operation_;
+  std::vector<DiagnosticRecord> records_;
   bool ends_run_;
 };
 
@@ -49,10 +63,18 @@ class ETimeout : public EDatabaseError {
   bool login_;
 };
 
-// The diagnostic records of `handle`, one per line: "SQLSTATE: message". Once a driver call
-// has run out of time it throws ETimeout instead: the records then tell of the cancel only.
-std::string DiagnosticText(SQLSMALLINT handle_type, SQLHANDLE handle);
+// The diagnostic records of `handle`: their text, one record a line ("SQLSTATE: message"),
+// and their states and codes.
+struct Diagnostics {
+  std::string text;
+  std::vector<DiagnosticRecord> records;
+};
 
-// Throws an EDatabaseError from the diagnostic records of `handle`.
+// Once a driver call has run out of time these throw ETimeout instead: the records then
+// tell of the cancel only.
+Diagnostics ReadDiagnostics(SQLSMALLINT handle_type, SQLHANDLE handle);
+// The error of `operation` that the diagnostic records of `handle` describe.
+EDatabaseError DiagnosticError(SQLSMALLINT handle_type, SQLHANDLE handle,
+                               const std::string& operation);
 [[noreturn]] void ThrowDiagnostics(SQLSMALLINT handle_type, SQLHANDLE handle,
                                    const std::string& operation);

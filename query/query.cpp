@@ -88,7 +88,7 @@ void Query::Prepare() {
   // Drivers differ in whether they reject a statement here or at execution; either way it
   // is reported when the query is opened.
   if (!SQL_SUCCEEDED(rc)) {
-    prepare_error_.emplace(DiagnosticText(SQL_HANDLE_STMT, statement_.get()), "Open");
+    prepare_error_.emplace(DiagnosticError(SQL_HANDLE_STMT, statement_.get(), "Open"));
   }
   prepared_ = true;
   ThrowIfTimedOut();
@@ -107,9 +107,9 @@ void Query::Open() {
     DriverCall call("Open");
     SQLRETURN rc = SQLExecute(statement_.get());
     if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
-      std::string text = DiagnosticText(SQL_HANDLE_STMT, statement_.get());
+      EDatabaseError error = DiagnosticError(SQL_HANDLE_STMT, statement_.get(), "Open");
       SQLFreeStmt(statement_.get(), SQL_CLOSE);
-      throw EDatabaseError(text, "Open");
+      throw error;
     }
     CheckOdbc(SQLNumResultCols(statement_.get(), &columns), statement_, "Open");
     if (columns == 0) {

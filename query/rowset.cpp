@@ -43,13 +43,13 @@ size_t Terminator(const ColumnForm& form) { return form.c_type == SQL_C_CHAR ? 1
 [[noreturn]] void ThrowOutsideGuard(size_t column, const char* operation) {
   throw EDatabaseError("Spalte " + std::to_string(column + 1) +
                            ": Der ODBC-Treiber schreibt ausserhalb des Puffers der Spalte",
-                       operation, true);
+                       operation, {}, true);
 }
 
 [[noreturn]] void ThrowMisplaced(size_t column, size_t row, const char* operation) {
   throw EDatabaseError("Spalte " + std::to_string(column + 1) + ": Der ODBC-Treiber hat Zeile " +
                            std::to_string(row + 1) + " des Blocks nicht an ihre Stelle geschrieben",
-                       operation, true);
+                       operation, {}, true);
 }
 
 }  // namespace

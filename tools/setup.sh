@@ -7,7 +7,7 @@ packages=(
   g++ cmake make pkg-config
   unixodbc unixodbc-dev libicu-dev
   libgtest-dev googletest
-  libsqliteodbc sqlite3 odbc-postgresql postgresql mariadb-server odbc-mariadb
+  libsqliteodbc sqlite3 odbc-postgresql postgresql mariadb-server odbc-mariadb pgbouncer
   locales time groff-base man-db dpkg-dev lintian
   clang libclang-rt-dev
   strace valgrind

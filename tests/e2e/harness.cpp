@@ -411,12 +411,13 @@ std::string MariaServer::Query(const std::string& sql) const {
   return rows;
 }
 
-PrivateServer::PrivateServer(std::string script) : script_(std::move(script)) {
+PrivateServer::PrivateServer(std::string script, const std::string& start_arguments)
+    : script_(std::move(script)) {
   char pattern[] = "/tmp/quarnel-own.XXXXXX";
   if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp");
   folder_ = pattern;
   env_file_ = (folder_ / "server.env").string();
-  if (Script("start") != 0) {
+  if (Script("start", start_arguments) != 0) {
     fs::remove_all(folder_);
     throw std::runtime_error("the own server did not start: " + script_);
   }
@@ -428,8 +429,8 @@ PrivateServer::~PrivateServer() {
   fs::remove_all(folder_, ignored);
 }
 
-int PrivateServer::Script(const char* action) const {
-  return Shell(script_ + " " + action + " '" + env_file_ + "' >/dev/null");
+int PrivateServer::Script(const char* action, const std::string& arguments) const {
+  return Shell(script_ + " " + action + " '" + env_file_ + "' " + arguments + " >/dev/null");
 }
 
 PrivatePgServer::PrivatePgServer() : PrivateServer(QUARNEL_PG_SCRIPT) {
@@ -456,6 +457,11 @@ pid_t PrivatePgServer::ClientBackend(const std::string& condition) const {
       "SELECT pid FROM pg_stat_activity WHERE backend_type = 'client backend' AND pid <> "
       "pg_backend_pid() AND (" + condition + ");");
   return rows.empty() ? 0 : static_cast<pid_t>(std::stoi(rows));
+}
+
+PrivatePgBouncer::PrivatePgBouncer(const std::string& mode)
+    : PrivateServer(QUARNEL_PGBOUNCER_SCRIPT, std::string("'") + QUARNEL_PG_ENV + "' " + mode) {
+  facts_ = *ReadPgServer(env_file());
 }
 
 PrivateMariaServer::PrivateMariaServer() : PrivateServer(QUARNEL_MARIA_SCRIPT) {

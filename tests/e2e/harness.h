@@ -157,17 +157,19 @@ std::optional<MariaServer> ReadMariaServer(const std::string& env_file);
 
 // A database server of one test alone, started by the script of the shared one (pg_server.sh,
 // mariadb_server.sh) in a folder of its own: for tests that stop or shut down their server
-// while the shared one serves the others.
+// while the shared one serves the others. Also a pooler of one test (pgbouncer.sh), which its
+// script starts with `start_arguments` after the file of its facts.
 class PrivateServer {
  public:
   PrivateServer(const PrivateServer&) = delete;
   PrivateServer& operator=(const PrivateServer&) = delete;
 
  protected:
-  explicit PrivateServer(std::string script);
+  explicit PrivateServer(std::string script, const std::string& start_arguments = "");
   ~PrivateServer();
-  // Runs the script with `action` on the server's facts; returns its exit code.
-  int Script(const char* action) const;
+  // Runs the script with `action` on the server's facts, and `arguments` after them; returns
+  // its exit code.
+  int Script(const char* action, const std::string& arguments = "") const;
   const std::string& env_file() const { return env_file_; }
 
  private:
@@ -191,6 +193,17 @@ class PrivatePgServer : public PrivateServer {
  private:
   PgServer facts_;
   fs::path data_;
+};
+
+// PgBouncer before the shared PostgreSQL server, in pool mode `mode` ("session" or
+// "transaction"). Its facts are those of the server but for the pooler's socket and port.
+class PrivatePgBouncer : public PrivateServer {
+ public:
+  explicit PrivatePgBouncer(const std::string& mode);
+  const PgServer& facts() const { return facts_; }
+
+ private:
+  PgServer facts_;
 };
 
 class PrivateMariaServer : public PrivateServer {

@@ -1,11 +1,13 @@
 // Database errors: a rejected statement and a statement without a result are reported and
-// the run goes on; a failed login, a missing server or a connection lost in the middle of a
-// result end the run with code 4 before the download file is touched.
+// the run goes on; a failed login, a missing server, a connection lost while a statement runs
+// or in the middle of a result end the run with code 4 before the download file is touched.
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
 #include <tuple>
 
 #include "harness.h"
@@ -62,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
         RejectedCase{"PostgresUnknownTable", EngineDb::kPostgres, "SELECT wert FROM fehlt"},
         RejectedCase{"PostgresUnknownColumn", EngineDb::kPostgres, "SELECT nichtda FROM gut"},
         RejectedCase{"PostgresErrorWhileRunning", EngineDb::kPostgres,
-                     "SELECT 10 / (nr - 2) FROM gut"}),
+                     "SELECT 10 / (nr - 2) FROM gut"},
+        RejectedCase{"MariaDbUnknownColumn", EngineDb::kMariaDb, "SELECT nichtda FROM gut"}),
     [](const ::testing::TestParamInfo<RejectedCase>& info) { return info.param.name; });
 
 class ChangingStatementTest : public ::testing::TestWithParam<EngineDb::Engine> {};
@@ -243,5 +246,73 @@ INSTANTIATE_TEST_SUITE_P(
         FetchFailureCase{"ErrorInALaterRow",
                          "SELECT g, 10 / (g - 5000) FROM generate_series(1, 200000) g"}),
     [](const ::testing::TestParamInfo<FetchFailureCase>& info) { return info.param.name; });
+
+struct LostCase {
+  const char* name;
+  EngineDb::Engine engine;
+  const char* sleep;  // an expression that waits half a minute
+  // The session other than the asking one whose statement holds `marker`, and the statement
+  // that ends it.
+  const char* find_session;
+  const char* end_session;
+};
+
+void PrintTo(const LostCase& c, std::ostream* os) { *os << c.name; }
+
+class ConnectionLostTest : public ::testing::TestWithParam<LostCase> {};
+
+// The session of the run is ended by another one while the first statement run executes: the
+// open fails with the connection, not with the statement, so the run ends there as a
+// database error, with the one block of the open; no further statement runs, and the
+// download file stays as it was.
+TEST_P(ConnectionLostTest, WhileAStatementRunsEndsTheRunWithCodeFour) {
+  using namespace std::chrono_literals;
+  const LostCase& c = GetParam();
+  ToolTree tree;
+  EngineDb db(tree, c.engine);
+  db.Exec("CREATE TABLE liste (wert TEXT); INSERT INTO liste VALUES ('eins'), ('zwei');");
+  const std::string marker = "verloren_" + std::to_string(getpid());
+  const std::string sql = std::string("SELECT '$parm02', ") + c.sleep + ", '" + marker + "'";
+  db.WriteStatements("[GETFIR1]\nSQL001=SELECT wert FROM liste ORDER BY wert\n[LAUF]\nSQL001=" +
+                     sql + "\n");
+  std::string find = c.find_session;
+  find.replace(find.find("MARKER"), 6, marker);
+  for (const char* flag : {"0", "1"}) {
+    SCOPED_TRACE(flag);
+    WriteFile(tree.work() / "out.dta", "alt");
+    RunningTool tool = StartTool(tree, {"LAUF", "T1", "out.dta", flag});
+    std::string session;
+    for (const auto give_up = std::chrono::steady_clock::now() + 30s;
+         session.empty() && !tool.Ended(); std::this_thread::sleep_for(20ms)) {
+      ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "the statement did not start";
+      session = db.Query(find);
+    }
+    ASSERT_FALSE(session.empty()) << tool.Wait().out;
+    session.pop_back();  // the line end
+    std::string end = c.end_session;
+    db.Exec(end.replace(end.find("SESSION"), 7, session));
+    const RunResult r = tool.Wait();
+    EXPECT_EQ(r.exit_code, 4);
+    std::string statement = sql;
+    statement.replace(statement.find("$parm02"), 7, "eins");
+    EXPECT_EQ(MaskDriverText(r.out),
+              "Exception bei Datenbank Open\n " + statement + " \r\n<Treiber>\n\n");
+    EXPECT_EQ(ReadFile(tree.work() / "out.dta"), "alt");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    QueryErrorsE2e, ConnectionLostTest,
+    ::testing::Values(
+        // The driver reads the whole result at the execute, where the loss shows.
+        LostCase{"PostgresBackendTerminated", EngineDb::kPostgres, "pg_sleep(30)",
+                 "SELECT pid FROM pg_stat_activity WHERE query LIKE '%MARKER%'"
+                 " AND pid <> pg_backend_pid();",
+                 "SELECT pg_terminate_backend(SESSION);"},
+        LostCase{"MariaDbConnectionKilled", EngineDb::kMariaDb, "SLEEP(30)",
+                 "SELECT id FROM information_schema.processlist WHERE info LIKE '%MARKER%'"
+                 " AND id <> CONNECTION_ID();",
+                 "KILL CONNECTION SESSION;"}),
+    [](const ::testing::TestParamInfo<LostCase>& info) { return info.param.name; });
 
 }  // namespace

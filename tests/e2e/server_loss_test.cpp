@@ -63,16 +63,6 @@ std::string CheckEnding(int run, const RunResult& r) {
     err.erase(0, end == std::string::npos ? err.size() : end + 1);
   }
   EXPECT_EQ(err, "") << where;
-  if (r.exit_code == 8) {
-    EXPECT_EQ(MaskDriverText(r.out),
-              "Exception bei Datenbank Open\n" + Statement(run) +
-                  "<Treiber>\n\nException bei Datenbank FindFirst\n" + Statement(run) +
-                  "Qry1: Operation bei geschlossener Datenmenge nicht ausführbar\n\n0 Saetze "
-                  "kopiert in Datei " +
-                  Target(run) + " \n")
-        << where;
-    return "refused at Open";
-  }
   if (r.exit_code != 4) {
     ADD_FAILURE() << where;
     return "unexpected";

@@ -1,0 +1,82 @@
+#include "query/data_source_entries.h"
+
+#include <odbcinst.h>
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+// The value of `key` in data source `name`; nothing when the entry is missing or empty.
+std::optional<std::string> Entry(const std::string& name, const char* key) {
+  char value[4096] = {};
+  const int length = SQLGetPrivateProfileString(name.c_str(), key, "", value,
+                                                static_cast<int>(sizeof value), "odbc.ini");
+  if (length <= 0 || value[0] == '\0') return std::nullopt;
+  return std::string(value);
+}
+
+// The entries of a comma-separated list: "a,b" has two, "a" one, "" one.
+int ListLength(std::string_view list) {
+  return 1 + static_cast<int>(std::count(list.begin(), list.end(), ','));
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The value of `keyword` in a libpq connection string ("k1=v1 k2 = 'v 2'"), as libpq reads
+// it: blanks around '=', single quotes around a value, a backslash taking the next character
+// as it is. The last occurrence counts.
+std::optional<std::string> ConnectionOption(std::string_view options, std::string_view keyword) {
+  std::optional<std::string> found;
+  size_t at = 0;
+  while (at < options.size()) {
+    while (at < options.size() && IsBlank(options[at])) ++at;
+    const size_t key_start = at;
+    while (at < options.size() && options[at] != '=' && !IsBlank(options[at])) ++at;
+    const std::string_view key = options.substr(key_start, at - key_start);
+    while (at < options.size() && IsBlank(options[at])) ++at;
+    if (at >= options.size() || options[at] != '=') return found;  // libpq refuses it
+    ++at;
+    while (at < options.size() && IsBlank(options[at])) ++at;
+    std::string value;
+    const bool quoted = at < options.size() && options[at] == '\'';
+    if (quoted) ++at;
+    for (; at < options.size(); ++at) {
+      const char c = options[at];
+      if (quoted ? c == '\'' : IsBlank(c)) break;
+      if (c == '\\' && at + 1 < options.size()) {
+        value.push_back(options[++at]);
+      } else {
+        value.push_back(c);
+      }
+    }
+    if (quoted && at < options.size()) ++at;
+    if (key == keyword) found = std::move(value);
+  }
+  return found;
+}
+
+}  // namespace
+
+int CountHosts(std::string_view pqopt, std::string_view servername) {
+  const std::optional<std::string> host = ConnectionOption(pqopt, "host");
+  const std::optional<std::string> hostaddr = ConnectionOption(pqopt, "hostaddr");
+  if (host || hostaddr) {
+    return std::max(host ? ListLength(*host) : 1, hostaddr ? ListLength(*hostaddr) : 1);
+  }
+  return ListLength(servername);
+}
+
+DataSourceEntries ReadDataSourceEntries(const std::string& name) {
+  DataSourceEntries entries;
+  entries.hosts = CountHosts(Entry(name, "pqopt").value_or(""),
+                             Entry(name, "Servername").value_or(""));
+  entries.sets_server_side_prepare = Entry(name, "UseServerSidePrepare").has_value();
+  return entries;
+}
+
+int DriverLoginSeconds(int bound, int hosts) {
+  if (bound <= 0) return 0;
+  if (hosts <= 1) return bound + 1;
+  return std::max(1, bound / hosts);
+}

@@ -1,0 +1,30 @@
+#pragma once
+// What the tool reads of a data source's own entries in odbc.ini before it connects: how
+// many database hosts a PostgreSQL data source lists, and whether it sets psqlODBC's
+// server-side prepare itself. The driver reads the same entries; the tool only adapts its
+// login and its connection to them.
+
+#include <string>
+#include <string_view>
+
+struct DataSourceEntries {
+  // The hosts that psqlODBC's libpq tries one after the other: those of "host=" (or
+  // "hostaddr=") in "pqopt", else those of "Servername"; 1 when neither lists several.
+  int hosts = 1;
+  // "UseServerSidePrepare" is there, whatever its value.
+  bool sets_server_side_prepare = false;
+};
+
+// The entries of data source `name`, where unixODBC finds it (the user's odbc.ini, then the
+// system's).
+DataSourceEntries ReadDataSourceEntries(const std::string& name);
+
+// The number of hosts in libpq's connection options `pqopt` ("host=a,b port=5432,5433") or,
+// when they name none, in `servername`.
+int CountHosts(std::string_view pqopt, std::string_view servername);
+
+// The login timeout that the driver is given within the tool's login bound of `bound`
+// seconds (0: none) for `hosts` hosts. One host gets a second more than the bound, so that
+// the bound is what runs out; several share the bound, as libpq spends the timeout on each
+// host before it tries the next.
+int DriverLoginSeconds(int bound, int hosts);
