@@ -10,7 +10,6 @@
 #include <thread>
 
 #include "download/shared_directory.h"
-#include "download/target_path.h"
 
 namespace {
 
@@ -20,62 +19,55 @@ constexpr auto kLockPoll = std::chrono::milliseconds(10);
 // The name under which the process reaches its open file `fd`.
 std::string SelfName(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
-// Opens the file `path`, creating it when the opening allows; `created` tells which
-// happened. -1 with the errno of the failed open in `error`: ELOOP when the name is a
-// symbolic link (again), EACCES for a file or FIFO of another user in a shared directory.
+// Opens the target of `place`, creating it when the opening allows; `created` tells which
+// happened. -1 with the failure in `failure`: the open's errno, ELOOP when the name is a
+// symbolic link (again), or a refusal by the rules of a shared directory.
 // The entry is first taken without opening it (O_PATH) and looked at through that
 // descriptor, which is then opened itself: so a FIFO of another user is never opened for
 // writing, which would let its reader go on, and the file checked is the file opened.
-int OpenOrCreate(const std::string& path, const TargetOpening& opening, bool& created, int& error) {
+int OpenOrCreate(const TargetPlace& place, const TargetOpening& opening, bool& created,
+                 IoStatus& failure) {
   const int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY | (opening.append ? O_APPEND : 0);
   created = false;
-  const std::string base = BaseNameOf(path);
-  if (base.empty()) {
-    error = EISDIR;
+  const std::string& path = place.path;
+  const auto failed = [&](int error) {
+    failure = IoStatus::PosixError(path, "open", error);
     return -1;
-  }
-  const UniqueFd directory(::open(DirectoryOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  };
+  if (place.base.empty()) return failed(EISDIR);
+  const int directory = place.directory.get();
   struct stat dir;
-  if (!directory.valid() || ::fstat(directory.get(), &dir) != 0) {
-    error = errno;
-    return -1;
-  }
+  if (::fstat(directory, &dir) != 0) return failed(errno);
+  const char* base = place.base.c_str();
   // A name that is missing to the open and there to the create is a file that comes and
   // goes, or a link planted in between: a few tries.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const UniqueFd entry(::openat(directory.get(), base.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    const UniqueFd entry(::openat(directory, base, O_PATH | O_NOFOLLOW | O_CLOEXEC));
     if (entry.valid()) {
       struct stat st;
-      if (::fstat(entry.get(), &st) != 0) {
-        error = errno;
-        return -1;
-      }
-      if (S_ISLNK(st.st_mode)) {
-        error = ELOOP;
-        return -1;
-      }
+      if (::fstat(entry.get(), &st) != 0) return failed(errno);
+      if (S_ISLNK(st.st_mode)) return failed(ELOOP);
       if ((S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode)) && !MayUseEntry(dir, st.st_uid)) {
-        error = EACCES;
+        failure = IoStatus::PosixError(path, kRefusedEntry, EACCES);
+        return -1;
+      }
+      if (HasOtherNames(dir, st)) {
+        failure = IoStatus::PosixError(path, kRefusedHardLink, EACCES);
         return -1;
       }
       const int fd = ::open(SelfName(entry.get()).c_str(), flags);
-      if (fd < 0) error = errno;
-      return fd;
+      return fd >= 0 ? fd : failed(errno);
     }
-    error = errno;
-    if (error != ENOENT || !opening.create_missing) return -1;
-    const int fd =
-        ::openat(directory.get(), base.c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+    if (errno != ENOENT || !opening.create_missing) return failed(errno);
+    const int fd = ::openat(directory, base, flags | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
     if (fd >= 0) {
       created = true;
       return fd;
     }
-    error = errno;
     // Another run created it in between: open that one.
-    if (error != EEXIST) return -1;
+    if (errno != EEXIST) return failed(errno);
   }
-  error = ELOOP;
-  return -1;
+  return failed(ELOOP);
 }
 
 enum class Lock { kTaken, kStopped, kGivenUp, kUnsupported };
@@ -97,12 +89,12 @@ Lock TakeLock(int fd, WriteControl& control) {
   }
 }
 
-// Whether `path` itself, no link followed, is the open file `fd`.
-bool NamesTheFile(const std::string& path, int fd) {
+// Whether the name of `place` itself, no link followed, is the open file `fd`.
+bool NamesTheFile(const TargetPlace& place, int fd) {
   struct stat named;
   struct stat open;
-  return ::lstat(path.c_str(), &named) == 0 && ::fstat(fd, &open) == 0 &&
-         named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+  return ::fstatat(place.directory.get(), place.base.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+         ::fstat(fd, &open) == 0 && named.st_dev == open.st_dev && named.st_ino == open.st_ino;
 }
 
 }  // namespace
@@ -118,21 +110,20 @@ LockedTarget OpenLocked(const std::string& name, const TargetOpening& opening,
       target.outcome = LockOutcome::kStopped;
       return target;
     }
-    if (IoStatus resolved = ResolveTarget(name, target.path); !resolved.ok()) {
+    if (IoStatus resolved = ResolveTarget(name, target.place); !resolved.ok()) {
       target.outcome = LockOutcome::kFailed;
       target.failure = std::move(resolved);
       return target;
     }
-    const std::string& path = target.path;
-    int error = 0;
-    const int fd = OpenOrCreate(path, opening, target.created, error);
+    IoStatus failure;
+    const int fd = OpenOrCreate(target.place, opening, target.created, failure);
     if (fd < 0) {
       // Opening a FIFO waits for its reader; a stop request interrupts that wait.
-      if (error == EINTR) continue;
-      if (error == ELOOP && ++relinked < 100) continue;
-      target.outcome =
-          error == ENOENT && !opening.create_missing ? LockOutcome::kMissing : LockOutcome::kFailed;
-      target.failure = IoStatus::PosixError(path, "open", error);
+      if (failure.error() == EINTR) continue;
+      if (failure.error() == ELOOP && ++relinked < 100) continue;
+      target.outcome = failure.error() == ENOENT && !opening.create_missing ? LockOutcome::kMissing
+                                                                            : LockOutcome::kFailed;
+      target.failure = std::move(failure);
       return target;
     }
     target.fd = UniqueFd(fd);
@@ -142,13 +133,13 @@ LockedTarget OpenLocked(const std::string& name, const TargetOpening& opening,
       (void)target.fd.Close();
       if (lock == Lock::kGivenUp) {
         target.outcome = LockOutcome::kFailed;
-        target.failure = IoStatus::PosixError(path, "flock", ETIMEDOUT);
+        target.failure = IoStatus::PosixError(target.place.path, "flock", ETIMEDOUT);
       } else {
         target.outcome = LockOutcome::kStopped;
       }
       return target;
     }
-    if (lock == Lock::kUnsupported || NamesTheFile(path, fd)) {
+    if (lock == Lock::kUnsupported || NamesTheFile(target.place, fd)) {
       target.outcome = LockOutcome::kLocked;
       return target;
     }

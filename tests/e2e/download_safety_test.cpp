@@ -6,9 +6,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <thread>
 
@@ -36,7 +38,9 @@ void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
 class SignalTest : public ::testing::TestWithParam<SignalCase> {};
 
 // Stopped in the middle of its write, the run ends as stopped by the signal, without the
-// count message, and leaves the old content or the whole new one, nothing half done.
+// count message, and leaves the old content or the whole new one, nothing half done. A write
+// in place that has begun to overwrite the old content has passed its commit: it finishes,
+// and the run ends with its count message and 0.
 TEST_P(SignalTest, StopInTheMiddleOfTheWriteLeavesOldOrWholeNew) {
   const SignalCase& c = GetParam();
   TaggedTree t;
@@ -56,14 +60,18 @@ TEST_P(SignalTest, StopInTheMiddleOfTheWriteLeavesOldOrWholeNew) {
     ASSERT_EQ(kill(tool.pid(), c.signal), 0);
     RunResult r = tool.Wait();
     ASSERT_TRUE(caught) << "the tool ended before it wrote: " << r.out;
-    EXPECT_EQ(r.exit_code, 128 + c.signal);
-    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.exit_code, c.in_place ? 0 : 128 + c.signal);
+    EXPECT_EQ(r.out, c.in_place ? Count(kTagRows) : "");
     EXPECT_EQ(r.err, "");
   }
   const std::string after = ReadFile(target);
-  EXPECT_TRUE(after == kOld || after == whole_new)
-      << "the target holds " << after.size() << " bytes: neither the old " << kOld.size()
-      << " nor the whole new " << whole_new.size();
+  if (c.in_place) {
+    ExpectContent(after, whole_new);
+  } else {
+    EXPECT_TRUE(after == kOld || after == whole_new)
+        << "the target holds " << after.size() << " bytes: neither the old " << kOld.size()
+        << " nor the whole new " << whole_new.size();
+  }
   EXPECT_EQ(Names(t.tree.work()), std::vector<std::string>{"out.dta"});
 }
 
@@ -138,6 +146,61 @@ TEST(DownloadSafetyKillE2eTest, KilledWhileWritingLeavesNoFileAndTheOldContentWh
     }
     EXPECT_EQ(Names(t.tree.work()), std::vector<std::string>{"out.dta"});
   }
+}
+
+// The file without a name takes a hidden name just before its rename over the target: a
+// kill between the two (the tracer kills the run at the rename, which it keeps from
+// happening) leaves that file behind, with the old content whole, and the next replace of
+// the target removes it.
+TEST(DownloadSafetyKillE2eTest, HiddenFileOfAReplaceKilledAtTheRenameGoesWithTheNextReplace) {
+  if (Shell("strace -qq -o /dev/null true 2>/dev/null") != 0) {
+    GTEST_SKIP() << "strace cannot trace here";
+  }
+  TaggedTree t;
+  const fs::path target = t.tree.work() / "out.dta";
+  WriteFile(target, kOld);
+  const fs::path log = t.tree.root() / "strace.log";
+  RunOptions killed;
+  killed.runner = {"/usr/bin/strace", "-f", "-qq", "-o", log.string(), "-e",
+                   "trace=rename,renameat,renameat2", "-e",
+                   "inject=rename,renameat,renameat2:error=EIO:signal=SIGKILL:when=1"};
+  RunResult r = t.tree.Run({"KLEIN", "A", "out.dta", "1"}, killed);
+  EXPECT_EQ(r.exit_code, 128 + SIGKILL) << r.out << ReadFile(log);
+  EXPECT_EQ(ReadFile(target), kOld);
+  const std::vector<std::string> left = Names(t.tree.work());
+  ASSERT_EQ(left.size(), 2u) << "the kill came elsewhere: " << ReadFile(log);
+  EXPECT_TRUE(left[0].starts_with(".out.dta.") && left[0].size() == 15) << left[0];
+
+  r = t.tree.Run({"KLEIN", "A", "out.dta", "1"});
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  ExpectContent(ReadFile(target), Reference("KLEIN", "A"));
+  EXPECT_EQ(Names(t.tree.work()), std::vector<std::string>{"out.dta"});
+}
+
+// What a replace removes beside its target: this user's hidden files of the target that no
+// process holds locked. A hidden file that a run still holds (here the test, through a lock
+// of its own), one of another target or of another form, and another user's, stay.
+TEST(DownloadSafetyKillE2eTest, ReplaceRemovesOnlyTheLeftoverHiddenFilesOfItsTarget) {
+  TaggedTree t;
+  const fs::path work = t.tree.work();
+  WriteFile(work / "out.dta", kOld);
+  const std::vector<std::string> removed = {".out.dta.Stale1", ".out.dta.x9Y8z7"};
+  const std::vector<std::string> kept = {".out.dta.Held01", ".out.dta.long123", ".out.dta.",
+                                         ".other.dta.Stale1", ".out.dta.Fremd1"};
+  for (const std::string& name : removed) WriteFile(work / name, "alt");
+  for (const std::string& name : kept) WriteFile(work / name, "bleibt");
+  ASSERT_EQ(chown((work / ".out.dta.Fremd1").c_str(), kNobody, kNobody), 0);
+  const int held = open((work / ".out.dta.Held01").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  RunResult r = t.tree.Run({"KLEIN", "A", "out.dta", "1"});
+  close(held);
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  std::vector<std::string> want = kept;
+  want.push_back("out.dta");
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(Names(work), want);
+  for (const std::string& name : kept) EXPECT_EQ(ReadFile(work / name), "bleibt") << name;
 }
 
 // ---- The in-place path --------------------------------------------------------------------

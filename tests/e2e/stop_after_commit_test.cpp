@@ -1,18 +1,22 @@
 // A stop signal that comes once the download file is committed changes nothing: the run
 // prints its count message and ends with 0, and the file holds the whole new content. One
 // that comes before, after the first piece of the records or while the new file of a
-// replace goes to the disk before its rename, still undoes the write. The
+// replace goes to the disk before its rename, still undoes the write. A write in place
+// commits before its first piece overwrites the old content: a signal up to then leaves the
+// old content, one after it the whole new one, and the exit status says which. The
 // signal is held back to just after a chosen system call by a tracer (strace injects it
 // there), so no timing decides where it lands.
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include "download_watch.h"
 
 namespace {
 
 const std::string kOld = "\"alt\"\r\n";
+constexpr uid_t kNobody = 65534;
 
 int SignalNumber(const std::string& name) {
   return name == "SIGTERM" ? SIGTERM : name == "SIGINT" ? SIGINT : SIGHUP;
@@ -24,6 +28,9 @@ struct CommitCase {
   const char* calls;  // the commit's system calls, after the first of which the signal comes
   const char* signal;
   bool committed;  // the call is the commit's, not one before it
+  // As a user who may write the target but not its directory, which so takes no new file.
+  bool in_place = false;
+  int when = 1;  // the how manieth of the calls
 };
 
 void PrintTo(const CommitCase& c, std::ostream* os) { *os << c.name; }
@@ -38,8 +45,16 @@ TEST_P(StopAfterCommitTest, SignalAfterTheCommitIsASuccessBeforeItAStop) {
   TaggedTree t;
   const fs::path target = t.tree.work() / "out.dta";
   WriteFile(target, kOld);
-  const fs::path log = t.tree.root() / "strace.log";
+  // The tracer runs as the tool's user, who writes its log.
+  const fs::path logs = t.tree.root() / "log";
+  fs::create_directory(logs);
+  const fs::path log = logs / "strace.log";
   RunOptions options;
+  if (c.in_place) {
+    ASSERT_EQ(chown(target.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(chown(logs.c_str(), kNobody, kNobody), 0);
+    options.run_as = kNobody;
+  }
   options.runner = {"/usr/bin/strace",
                     "-f",
                     "-qq",
@@ -48,13 +63,15 @@ TEST_P(StopAfterCommitTest, SignalAfterTheCommitIsASuccessBeforeItAStop) {
                     "-e",
                     std::string("trace=") + c.calls,
                     "-e",
-                    std::string("inject=") + c.calls + ":signal=" + c.signal + ":when=1"};
+                    std::string("inject=") + c.calls + ":signal=" + c.signal +
+                        ":when=" + std::to_string(c.when)};
   // Many pieces, so that the first is not the last.
   const std::string section = std::string(c.calls) == "write" ? "TAG" : "KLEIN";
   RunResult r = t.tree.Run({section, "A", "out.dta", c.flag}, options);
   if (c.committed) {
     EXPECT_EQ(r.exit_code, 0) << r.out << ReadFile(log);
-    EXPECT_EQ(r.out, std::to_string(kKleinRows) + " Saetze kopiert in Datei out.dta \n");
+    EXPECT_EQ(r.out, std::to_string(section == "TAG" ? kTagRows : kKleinRows) +
+                         " Saetze kopiert in Datei out.dta \n");
     const std::string fresh = Reference(section, "A");
     ExpectContent(ReadFile(target), std::string(c.flag) == "0" ? kOld + fresh : fresh);
   } else {
@@ -78,7 +95,14 @@ INSTANTIATE_TEST_SUITE_P(
         CommitCase{"TermAfterTheSyncOfAnAppend", "0", "fsync,fdatasync", "SIGTERM", true},
         CommitCase{"IntAfterTheSyncOfAnAppend", "0", "fsync,fdatasync", "SIGINT", true},
         CommitCase{"TermAfterTheFirstPieceOfAReplace", "1", "write", "SIGTERM", false},
-        CommitCase{"TermAfterTheFirstPieceOfAnAppend", "0", "write", "SIGTERM", false}),
+        CommitCase{"TermAfterTheFirstPieceOfAnAppend", "0", "write", "SIGTERM", false},
+        CommitCase{"TermAfterTheLockInPlace", "1", "flock", "SIGTERM", false, true},
+        CommitCase{"TermAfterTheReservationInPlace", "1", "fallocate", "SIGTERM", false, true},
+        CommitCase{"HupAfterTheReservationInPlace", "1", "fallocate", "SIGHUP", false, true},
+        CommitCase{"TermAfterTheFirstPieceInPlace", "1", "write", "SIGTERM", true, true},
+        CommitCase{"IntAfterALaterPieceInPlace", "1", "write", "SIGINT", true, true, 20},
+        CommitCase{"TermAfterTheCutInPlace", "1", "ftruncate", "SIGTERM", true, true},
+        CommitCase{"TermAfterTheSyncInPlace", "1", "fsync,fdatasync", "SIGTERM", true, true}),
     [](const ::testing::TestParamInfo<CommitCase>& info) { return info.param.name; });
 
 }  // namespace

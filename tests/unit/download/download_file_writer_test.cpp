@@ -218,20 +218,14 @@ TEST(DownloadFileWriter, FailureNamesTheFileTheCallAndTheError) {
   TempDir dir;
   const std::string missing_directory = (dir / "fehlt").string();
   const std::string target = missing_directory + "/out.dta";
-  const struct {
-    WriteMode mode;
-    std::string path;
-  } cases[] = {
-      // Appending opens the target itself; replacing makes the new file in its directory.
-      {WriteMode::kAppend, target},
-      {WriteMode::kReplace, missing_directory},
-  };
-  for (const auto& c : cases) {
+  // The directory part of the name is walked before anything is opened: either mode names
+  // the directory that cannot be reached.
+  for (const WriteMode mode : {WriteMode::kAppend, WriteMode::kReplace}) {
     Lines lines({"\"a\""});
     Control control;
-    const WriteResult result = WriteDownloadFile(target, c.mode, lines, control);
-    EXPECT_EQ(result.outcome, WriteOutcome::kFailed) << c.path;
-    EXPECT_EQ(result.failure.path(), c.path);
+    const WriteResult result = WriteDownloadFile(target, mode, lines, control);
+    EXPECT_EQ(result.outcome, WriteOutcome::kFailed);
+    EXPECT_EQ(result.failure.path(), missing_directory);
     EXPECT_STREQ(result.failure.operation(), "open");
     EXPECT_EQ(result.failure.error(), ENOENT);
   }
