@@ -13,6 +13,8 @@
 #include "app/run_sequence.h"
 #include "app/run_state.h"
 #include "app/stop_signals.h"
+#include "app/timeout_setting.h"
+#include "query/call_watch.h"
 #include "query/driver_fault.h"
 
 namespace {
@@ -44,7 +46,8 @@ int main(int argc, char** argv) {
   const int code = RunSequence(state, argc, argv);
   if (const int stopped = RecordedStopSignal(); stopped != 0) EndAsStoppedBy(stopped);
   // The outcome is printed; a driver that fails while the connection is released at the end
-  // does not change it.
+  // does not change it, nor does one that does not return: the release is bounded too.
   EndQuietlyOnDriverFailure(code);
+  BoundRemainingCalls(state.timeoutSeconds > 0 ? state.timeoutSeconds : kClosingTimeout);
   return code;
 }
