@@ -8,6 +8,7 @@
 #include <clocale>
 
 #include "app/console.h"
+#include "app/core_dumps.h"
 #include "app/database_error_block.h"
 #include "app/exit_codes.h"
 #include "app/run_sequence.h"
@@ -28,6 +29,8 @@ std::string ExecutablePath() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before the login is read: the drivers keep the password where the tool cannot wipe it.
+  KeepOutOfCoreDumps();
   std::setlocale(LC_ALL, "");
   // A file size limit then makes the write fail, which the writer reports, instead of
   // killing the process in the middle of the download file.
