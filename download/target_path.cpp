@@ -38,6 +38,18 @@ UniqueFd OpenStart(bool absolute) {
   return UniqueFd(::open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
 }
 
+// The entry `part` of `directory`, not followed when it is a symbolic link. A directory of
+// the path is asked for as a directory first, so that a file system mounted on demand
+// there (autofs) is mounted, as a lookup that goes on through it would have it.
+UniqueFd OpenEntry(int directory, const std::string& part, bool last) {
+  constexpr int kFlags = O_PATH | O_NOFOLLOW | O_CLOEXEC;
+  if (!last) {
+    UniqueFd entry(::openat(directory, part.c_str(), kFlags | O_DIRECTORY));
+    if (entry.valid() || errno != ENOTDIR) return entry;
+  }
+  return UniqueFd(::openat(directory, part.c_str(), kFlags));
+}
+
 }  // namespace
 
 IoStatus ResolveTarget(const std::string& name, TargetPlace& place) {
@@ -58,7 +70,7 @@ IoStatus ResolveTarget(const std::string& name, TargetPlace& place) {
     rest.pop_front();
     const bool last = rest.empty();
     if (last && part.empty()) break;
-    UniqueFd entry(::openat(at.get(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    UniqueFd entry = OpenEntry(at.get(), part, last);
     struct stat st;
     if (!entry.valid() || ::fstat(entry.get(), &st) != 0) {
       // A last component that is missing is the file to create; any other failure there
