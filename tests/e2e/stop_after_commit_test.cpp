@@ -65,13 +65,15 @@ TEST_P(StopAfterCommitTest, SignalAfterTheCommitIsASuccessBeforeItAStop) {
                     "-e",
                     std::string("inject=") + c.calls + ":signal=" + c.signal +
                         ":when=" + std::to_string(c.when)};
-  // Many pieces, so that the first is not the last.
-  const std::string section = std::string(c.calls) == "write" ? "TAG" : "KLEIN";
+  // Many pieces, so that the first is not the last; 15 of them in place, where the whole
+  // content is written after the signal.
+  const std::string section =
+      std::string(c.calls) != "write" ? "KLEIN" : c.in_place ? "MITTEL" : "TAG";
   RunResult r = t.tree.Run({section, "A", "out.dta", c.flag}, options);
   if (c.committed) {
     EXPECT_EQ(r.exit_code, 0) << r.out << ReadFile(log);
-    EXPECT_EQ(r.out, std::to_string(section == "TAG" ? kTagRows : kKleinRows) +
-                         " Saetze kopiert in Datei out.dta \n");
+    const int rows = section == "TAG" ? kTagRows : section == "MITTEL" ? kMittelRows : kKleinRows;
+    EXPECT_EQ(r.out, std::to_string(rows) + " Saetze kopiert in Datei out.dta \n");
     const std::string fresh = Reference(section, "A");
     ExpectContent(ReadFile(target), std::string(c.flag) == "0" ? kOld + fresh : fresh);
   } else {
@@ -100,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommitCase{"TermAfterTheReservationInPlace", "1", "fallocate", "SIGTERM", false, true},
         CommitCase{"HupAfterTheReservationInPlace", "1", "fallocate", "SIGHUP", false, true},
         CommitCase{"TermAfterTheFirstPieceInPlace", "1", "write", "SIGTERM", true, true},
-        CommitCase{"IntAfterALaterPieceInPlace", "1", "write", "SIGINT", true, true, 20},
+        CommitCase{"IntAfterALaterPieceInPlace", "1", "write", "SIGINT", true, true, 10},
         CommitCase{"TermAfterTheCutInPlace", "1", "ftruncate", "SIGTERM", true, true},
         CommitCase{"TermAfterTheSyncInPlace", "1", "fsync,fdatasync", "SIGTERM", true, true}),
     [](const ::testing::TestParamInfo<CommitCase>& info) { return info.param.name; });
