@@ -14,7 +14,7 @@ enum class WriteOutcome {
   kWritten,      // every record reached the target, which is closed and on the disk
   kFailed,       // the target could not be opened, written or closed; its content is kept
                  // (but for a write in place that failed after its commit: in_place_writer.h)
-  kLinesFailed,  // the lines could not be read; the target is as it was
+  kLinesFailed,  // the lines could not be read; the target is as it was (but as above)
   kStopped,      // the run asked to stop before the commit; the target is as it was
 };
 
