@@ -45,16 +45,11 @@ TEST_P(StopAfterCommitTest, SignalAfterTheCommitIsASuccessBeforeItAStop) {
   TaggedTree t;
   const fs::path target = t.tree.work() / "out.dta";
   WriteFile(target, kOld);
-  // The tracer runs as the tool's user, who writes its log.
-  const fs::path logs = t.tree.root() / "log";
-  fs::create_directory(logs);
-  const fs::path log = logs / "strace.log";
-  RunOptions options;
+  const fs::path log = t.tree.root() / "strace.log";
   if (c.in_place) {
     ASSERT_EQ(chown(target.c_str(), kNobody, kNobody), 0);
-    ASSERT_EQ(chown(logs.c_str(), kNobody, kNobody), 0);
-    options.run_as = kNobody;
   }
+  RunOptions options;
   options.runner = {"/usr/bin/strace",
                     "-f",
                     "-qq",
@@ -65,6 +60,13 @@ TEST_P(StopAfterCommitTest, SignalAfterTheCommitIsASuccessBeforeItAStop) {
                     "-e",
                     std::string("inject=") + c.calls + ":signal=" + c.signal +
                         ":when=" + std::to_string(c.when)};
+  // Where the calls are those on the target itself, only they count: a sanitizer's own
+  // writes at the start would come first. The tracer stays root, so that it sees the
+  // target's name behind the descriptors of a process that is not dumpable.
+  if (c.in_place || std::string(c.flag) == "0") {
+    options.runner.insert(options.runner.end(), {"-P", target.string()});
+  }
+  if (c.in_place) options.runner.insert(options.runner.end(), {"-u", "nobody"});
   // Many pieces, so that the first is not the last; 15 of them in place, where the whole
   // content is written after the signal.
   const std::string section =
