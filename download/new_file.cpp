@@ -68,9 +68,7 @@ void RemoveIfStale(int directory, const std::string& name) {
 }  // namespace
 
 NewFile::NewFile(const TargetPlace& place)
-    : directory_(::fcntl(place.directory.get(), F_DUPFD_CLOEXEC, 0)),
-      base_(place.base),
-      path_(place.path) {}
+    : walked_(place.directory.get()), base_(place.base), path_(place.path) {}
 
 NewFile::~NewFile() {
   if (!hidden_.empty()) ::unlinkat(directory_.get(), hidden_.c_str(), 0);
@@ -81,6 +79,7 @@ std::string NewFile::PathOf(const std::string& entry) const {
 }
 
 IoStatus NewFile::Create() {
+  directory_ = UniqueFd(::fcntl(walked_, F_DUPFD_CLOEXEC, 0));
   if (!directory_.valid()) return ErrnoStatus(DirectoryOf(path_), "fcntl");
   fd_ = UniqueFd(::openat(directory_.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
   if (!fd_.valid()) {

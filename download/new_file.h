@@ -17,7 +17,8 @@
 
 class NewFile {
  public:
-  // The new file of the target of `place`, in its directory.
+  // The new file of the target of `place`, in its directory; `place` is to live until
+  // Create, which takes a descriptor of the directory of its own.
   explicit NewFile(const TargetPlace& place);
   ~NewFile();
   NewFile(const NewFile&) = delete;
@@ -44,6 +45,7 @@ class NewFile {
   // The name of a file of the directory, for messages.
   std::string PathOf(const std::string& entry) const;
 
+  int walked_;  // the descriptor of the target's directory, until Create takes its own
   UniqueFd directory_;
   std::string base_;
   std::string path_;
