@@ -349,6 +349,12 @@ Expected SharedDirectoryFile(CaseTree& t) {
           SharedRefusal(t, "x.dta")};
 }
 
+// The words of a link in pub that belongs neither to nobody nor to pub's owner.
+std::string SharedLinkRefusal(const CaseTree& t) {
+  return "ist ein Verweis eines anderen Benutzers im gemeinsamen Verzeichnis " + t.Shown("pub") +
+         " und wird nicht verfolgt (nur Verweise von nobody und vom Besitzer des Verzeichnisses)";
+}
+
 // Another user's link there, to a file that nobody may write.
 template <const char* kFlag>
 Expected SharedDirectoryLink(CaseTree& t) {
@@ -362,7 +368,7 @@ Expected SharedDirectoryLink(CaseTree& t) {
           AsNobody(),
           6,
           Refused(link.string()),
-          SharedRefusal(t, "y.dta")};
+          "Zieldatei " + t.Shown("pub/y.dta") + ": " + SharedLinkRefusal(t)};
 }
 
 // ---- Exit 9: the sort's temporary space and the settings ----------------------------------
