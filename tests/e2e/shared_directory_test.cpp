@@ -77,6 +77,12 @@ std::string Refused(const fs::path& target) {
   return "Datei konnte nicht erstellt werden:\n" + target.string() + "\n";
 }
 
+// The runner as the reason line names it: root, or the operator, who has no entry in the
+// user database.
+std::string UserNameOf(std::optional<uid_t> user) {
+  return user ? "uid " + std::to_string(*user) : "root";
+}
+
 // ---- What another user put there ----------------------------------------------------------
 
 struct PlantedCase {
@@ -293,6 +299,12 @@ TEST_P(PathLinkTest, AnotherUsersLinkInTheDirectoryPartIsNotFollowed) {
   OpenForNewFiles(t.own);
   EXPECT_EQ(r.exit_code, 6) << r.out;
   EXPECT_EQ(r.out, Refused(name));
+  // The reason line names the link, whatever it leads to.
+  EXPECT_EQ(r.err, "QUARNELSTROBEX.EXE: Zieldatei " + name.string() + ": " +
+                       (t.pub / "x").string() +
+                       ": ist ein Verweis eines anderen Benutzers im gemeinsamen Verzeichnis " +
+                       t.pub.string() + " und wird nicht verfolgt (nur Verweise von " +
+                       UserNameOf(runner.user) + " und vom Besitzer des Verzeichnisses)\n");
   EXPECT_EQ(Names(t.own), std::vector<std::string>{"precious"});
   EXPECT_EQ(ReadFile(precious), kOld);
   EXPECT_EQ(OwnerOf(precious).mode & 07777, 0600u);
@@ -399,6 +411,10 @@ TEST_P(HardLinkTest, FileWithAnotherNameIsRefused) {
     RunResult r = t.tree.Run({"NEU", "T1", t.target.string(), flag}, options);
     EXPECT_EQ(r.exit_code, 6) << r.out;
     EXPECT_EQ(r.out, Refused(t.target));
+    const std::string words =
+        "hat weitere Namen (harte Verweise) und wird im gemeinsamen Verzeichnis " + t.pub.string() +
+        " nicht benutzt (dort nur Dateien mit einem einzigen Namen)";
+    EXPECT_EQ(r.err, "QUARNELSTROBEX.EXE: Zieldatei " + t.target.string() + ": " + words + "\n");
     EXPECT_EQ(ReadFile(roots), kOld);
     EXPECT_EQ(fs::hard_link_count(roots), 2u);
     EXPECT_TRUE(fs::equivalent(roots, t.target));
