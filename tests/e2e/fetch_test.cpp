@@ -58,16 +58,23 @@ struct LongRow {
   std::string bytes;
 };
 
+// `letter` and a long text of `size` bytes after it.
+std::string Lettered(char letter, size_t size, unsigned seed) {
+  std::string text(1, letter);
+  text += LongText(size, seed);
+  return text;
+}
+
 // 1 MiB and 5 MiB texts and byte strings, next to short and empty values and NULL, in rows
 // of their own and together in one row.
 std::vector<LongRow> LongRows() {
   return {
-      {1, "A" + LongText(kMiB, 1), false, LongBytes(5 * kMiB, 2)},
+      {1, Lettered('A', kMiB, 1), false, LongBytes(5 * kMiB, 2)},
       {2, "Bkurz", false, LongBytes(kMiB, 3)},
-      {3, "C" + LongText(5 * kMiB, 4), false, LongBytes(10, 5)},
+      {3, Lettered('C', 5 * kMiB, 4), false, LongBytes(10, 5)},
       {4, "D", true, ""},
-      {5, "E" + LongText(kMiB, 6), false, LongBytes(kMiB, 7)},
-      {6, "F" + LongText(100, 8), false, ""},
+      {5, Lettered('E', kMiB, 6), false, LongBytes(kMiB, 7)},
+      {6, Lettered('F', 100, 8), false, ""},
   };
 }
 
