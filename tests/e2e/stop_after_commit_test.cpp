@@ -70,9 +70,10 @@ TEST_P(StopAfterCommitTest, SignalAfterTheCommitIsASuccessBeforeItAStop) {
   }
   if (c.in_place) options.runner.insert(options.runner.end(), {"-u", "nobody"});
   // Many pieces, so that the first is not the last; 15 of them in place, where the whole
-  // content is written after the signal.
-  const std::string section =
-      std::string(c.calls) != "write" ? "KLEIN" : c.in_place ? "MITTEL" : "TAG";
+  // content is written after the signal. The new file of a replace has no name for -P: its
+  // first piece is told by the start of that piece's disk write, which no sanitizer makes.
+  const bool pieces = std::string(c.calls) == "write" || std::string(c.calls) == "sync_file_range";
+  const std::string section = !pieces ? "KLEIN" : c.in_place ? "MITTEL" : "TAG";
   RunResult r = t.tree.Run({section, "A", "out.dta", c.flag}, options);
   if (c.committed) {
     EXPECT_EQ(r.exit_code, 0) << r.out << ReadFile(log);
@@ -103,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommitCase{"TermAfterTheSyncOfTheNewFile", "1", "fsync,fdatasync", "SIGTERM", false},
         CommitCase{"TermAfterTheSyncOfAnAppend", "0", "fsync,fdatasync", "SIGTERM", true},
         CommitCase{"IntAfterTheSyncOfAnAppend", "0", "fsync,fdatasync", "SIGINT", true},
-        CommitCase{"TermAfterTheFirstPieceOfAReplace", "1", "write", "SIGTERM", false},
+        CommitCase{"TermAfterTheFirstPieceOfAReplace", "1", "sync_file_range", "SIGTERM", false},
         CommitCase{"TermAfterTheFirstPieceOfAnAppend", "0", "write", "SIGTERM", false},
         CommitCase{"TermAfterTheLockInPlace", "1", "flock", "SIGTERM", false, true},
         CommitCase{"TermAfterTheReservationInPlace", "1", "fallocate", "SIGTERM", false, true},
