@@ -43,10 +43,18 @@ std::string IoFailureCause(const RunState& state, const IoStatus& failure) {
   switch (failure.refusal()) {
     case IoRefusal::kNone: break;
     case IoRefusal::kNotRegularFile: return "keine regulaere Datei";
+    case IoRefusal::kOtherUsersLink:
+      return "ist ein Verweis eines anderen Benutzers im gemeinsamen Verzeichnis " +
+             Shown(DirectoryOf(failure.path())) + " und wird nicht verfolgt (nur Verweise von " +
+             UserName() + " und vom Besitzer des Verzeichnisses)";
     case IoRefusal::kOtherUsersEntry:
       return "gehoert einem anderen Benutzer im gemeinsamen Verzeichnis " +
              Shown(DirectoryOf(failure.path())) + " und wird nicht benutzt (nur Eintraege von " +
              UserName() + " und vom Besitzer des Verzeichnisses)";
+    case IoRefusal::kOtherNames:
+      return "hat weitere Namen (harte Verweise) und wird im gemeinsamen Verzeichnis " +
+             Shown(DirectoryOf(failure.path())) +
+             " nicht benutzt (dort nur Dateien mit einem einzigen Namen)";
   }
   const std::string_view call = failure.operation();
   if (call == "flock" && failure.error() == ETIMEDOUT) {
@@ -97,10 +105,8 @@ void AnnounceStops(RunState& state) {
 }
 
 void ReportStop(RunState& state, int signal) {
-  const std::string reason =
-      std::string(SignalName(signal)) + ": Lauf angehalten; die Zieldatei " +
-      Shown(state.Zieldatei) +
-      (state.downloadCommitted ? " ist schon ganz geschrieben" : " blieb, wie sie war");
+  const std::string reason = std::string(SignalName(signal)) + ": Lauf angehalten; die Zieldatei " +
+                             Shown(state.Zieldatei) + " blieb, wie sie war";
   Trace(state, "  Grund: " + reason + "\n");
   state.console->WriteError(kPrefix + reason + "\n");
 }

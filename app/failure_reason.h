@@ -41,5 +41,6 @@ void WriteFailureReason(RunState& state);
 void AnnounceStops(RunState& state);
 
 // Traces and writes the reason of a run that a stop signal ended during the write: the
-// signal, and whether the download file was left as it was or its new content committed.
+// signal, and that the download file was left as it was. A stop only counts before the
+// commit (stop_signals.h); one after it is ignored and the run ends as written.
 void ReportStop(RunState& state, int signal);

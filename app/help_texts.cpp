@@ -44,6 +44,7 @@ void PrintReference(RunState& state) {
       "Umgebungsvariablen:\n"
       "QUARNELSTROBEX_TIMEOUT      Sekunden (1-86400) fuer Anmeldung, Anfragen, Sperre\n"
       "QUARNELSTROBEX_SORT_MEMORY  Speicher der Sortierung (Bytes, K, M, G; ab 1M)\n"
+      "QUARNELSTROBEX_CORE_DUMP    1: Speicherabzug erlaubt (enthaelt das Passwort)\n"
       "TMPDIR                      Zwischendateien der Sortierung (sonst /tmp)\n"
       "LC_ALL, LC_*, LANG          Gebietsschema: Sortierung, Zahlen, Datum, Zeit\n"
       "ODBCSYSINI, ODBCINI         odbcinst.ini und odbc.ini (ODBC-Treibermanager)\n"

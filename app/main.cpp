@@ -8,12 +8,15 @@
 #include <clocale>
 
 #include "app/console.h"
+#include "app/core_dumps.h"
 #include "app/database_error_block.h"
 #include "app/exit_codes.h"
 #include "app/failure_reason.h"
 #include "app/run_sequence.h"
 #include "app/run_state.h"
 #include "app/stop_signals.h"
+#include "app/timeout_setting.h"
+#include "query/call_watch.h"
 #include "query/driver_fault.h"
 
 namespace {
@@ -27,6 +30,8 @@ std::string ExecutablePath() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before the login is read: the drivers keep the password where the tool cannot wipe it.
+  KeepOutOfCoreDumps();
   std::setlocale(LC_ALL, "");
   // A file size limit then makes the write fail, which the writer reports, instead of
   // killing the process in the middle of the download file.
@@ -48,7 +53,8 @@ int main(int argc, char** argv) {
     EndAsStoppedBy(stopped);
   }
   // The outcome is printed; a driver that fails while the connection is released at the end
-  // does not change it.
+  // does not change it, nor does one that does not return: the release is bounded too.
   EndQuietlyOnDriverFailure(code);
+  BoundRemainingCalls(state.timeoutSeconds > 0 ? state.timeoutSeconds : kClosingTimeout);
   return code;
 }

@@ -62,9 +62,6 @@ struct RunState {
   bool statementRejected = false;
   // Why the run failed, for its reason line (app/failure_reason.h); empty until then.
   std::string failureReason;
-  // Whether the new content of the download file was committed: a stop signal recorded
-  // during the write then did not undo it.
-  bool downloadCommitted = false;
 
   std::unique_ptr<Tdm1> dm1;
 

@@ -51,7 +51,7 @@ int WriteFile(RunState& state) {
     RunWriteControl control(state);
     const WriteResult result = WriteDownloadFile(state.Zieldatei, mode, state.RowLines, control);
     switch (result.outcome) {
-      case WriteOutcome::kWritten: state.downloadCommitted = true; break;
+      case WriteOutcome::kWritten: break;
       case WriteOutcome::kStopped: return 0;
       case WriteOutcome::kLinesFailed:
         // A run file could not be read back: the target was left as it was.

@@ -16,9 +16,14 @@ enum class IoRefusal : unsigned char {
   // Only regular files are read: a directory, FIFO, socket or device is not (a FIFO would
   // be waited for).
   kNotRegularFile,
-  // In a shared directory, a link, file or FIFO that belongs neither to this user nor to
-  // the directory's owner (download/shared_directory.h).
+  // In a shared directory (download/shared_directory.h), a symbolic link that belongs
+  // neither to this user nor to the directory's owner: not followed, wherever in the path.
+  kOtherUsersLink,
+  // In a shared directory, a file or FIFO that belongs neither to this user nor to the
+  // directory's owner.
   kOtherUsersEntry,
+  // In a shared directory, a regular file with more than one name, whoever owns it.
+  kOtherNames,
 };
 
 class [[nodiscard]] IoStatus {

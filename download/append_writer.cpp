@@ -10,7 +10,7 @@ WriteResult Append(const std::string& name, LineSource& lines, WriteControl& con
   LockedTarget locked = OpenLocked(name, {.append = true, .create_missing = true}, control);
   if (locked.outcome == LockOutcome::kStopped) return WriteResult::Stopped();
   if (locked.outcome != LockOutcome::kLocked) return WriteResult::Failed(locked.failure);
-  const std::string& target = locked.path;
+  const std::string& target = locked.place.path;
   const int fd = locked.fd.get();
   // The length found once locked, to cut a regular target back to; -1 for another file.
   const off_t found = IsRegularFile(fd) ? ::lseek(fd, 0, SEEK_END) : -1;
@@ -22,7 +22,7 @@ WriteResult Append(const std::string& name, LineSource& lines, WriteControl& con
   if (!result.written() && found >= 0) {
     // No other run writes while the lock holds, and the name still names this file.
     if (locked.created) {
-      ::unlink(target.c_str());
+      ::unlinkat(locked.place.directory.get(), locked.place.base.c_str(), 0);
     } else if (::ftruncate(fd, found) == 0) {
       (void)SyncIfRegular(fd, target);
     }

@@ -13,7 +13,8 @@
 enum class WriteOutcome {
   kWritten,      // every record reached the target, which is closed and on the disk
   kFailed,       // the target could not be opened, written or closed; its content is kept
-  kLinesFailed,  // the lines could not be read; the target is as it was
+                 // (but for a write in place that failed after its commit: in_place_writer.h)
+  kLinesFailed,  // the lines could not be read; the target is as it was (but as above)
   kStopped,      // the run asked to stop before the commit; the target is as it was
 };
 
@@ -38,11 +39,13 @@ class WriteControl {
   // Asked while the target is opened and between the pieces of the write: true stops the
   // write, which is then undone. Once the commit has begun, the write is finished instead.
   virtual bool StopRequested() const = 0;
-  // Asked once, when every record is written and the commit is next (the rename of a
-  // replace, the closing flush of an append or of a write in place): false when the run
-  // asked to stop, and the write is then undone where it can be. True settles it: no later
-  // request stops the write, which the run is to count as done once it is kWritten. The run
-  // makes this answer and the recording of a stop exclude each other.
+  // Asked once, when the commit is next: for a replace when every record is in the new
+  // file and its rename is next, for an append when every record is written and its closing
+  // flush is next, for a write in place before the first old byte is overwritten (the old
+  // content cannot be brought back after that). False when the run asked to stop, and the
+  // write is then undone. True settles it: no later request stops the write, which the run
+  // is to count as done once it is kWritten. The run makes this answer and the recording of
+  // a stop exclude each other.
   virtual bool BeginCommit() { return !StopRequested(); }
   // Called once when another run holds the target, before this one waits for it.
   virtual void Waiting() = 0;

@@ -25,7 +25,8 @@ WriteResult WriteInPlace(int fd, const std::string& path, LineSource& lines,
       return WriteResult::Failed(IoStatus::PosixError(path, "posix_fallocate", error));
     }
   }
-  if (control.StopRequested()) {
+  // The last point at which the old content is whole: the commit of a write in place.
+  if (!control.BeginCommit()) {
     // A target that could not be cut back to its old length is no longer as it was.
     if (::ftruncate(fd, st.st_size) != 0)
       return WriteResult::Failed(ErrnoStatus(path, "ftruncate"));
@@ -37,8 +38,5 @@ WriteResult WriteInPlace(int fd, const std::string& path, LineSource& lines,
   const off_t end = ::lseek(fd, 0, SEEK_CUR);
   if (end < 0) return WriteResult::Failed(ErrnoStatus(path, "lseek"));
   if (::ftruncate(fd, end) != 0) return WriteResult::Failed(ErrnoStatus(path, "ftruncate"));
-  // The old content is gone: a stop requested meanwhile cannot undo the write, which is
-  // finished all the same; the run then still ends as stopped.
-  (void)control.BeginCommit();
   return WriteResult::From(SyncIfRegular(fd, path));
 }

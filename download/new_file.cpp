@@ -1,88 +1,152 @@
 #include "download/new_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <string_view>
+#include <vector>
 
 #include "base/unnamed_file.h"
-#include "download/target_path.h"
 
 namespace {
 
-// ".<name>.XXXXXX" beside the target; the name is cut so that the whole stays within the
-// file system's limit of 255 bytes per name.
-std::string HiddenPattern(const std::string& target) {
-  const size_t slash = target.find_last_of('/');
-  const std::string name = target.substr(slash == std::string::npos ? 0 : slash + 1);
-  return DirectoryOf(target) + "/." + name.substr(0, 200) + ".XXXXXX";
+constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+constexpr size_t kRandomLetters = 6;
+
+// ".<name>." ahead of the random letters of a hidden name; the name is cut so that the whole
+// stays within the file system's limit of 255 bytes per name.
+std::string HiddenPrefix(const std::string& base) {
+  std::string prefix(1, '.');
+  prefix.append(base, 0, 200).push_back('.');
+  return prefix;
 }
 
-// Fills the X's at the end of `pattern` with random letters and digits.
-void FillRandom(std::string& pattern) {
-  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  unsigned char random[6] = {};
+// A hidden name of the target `base` with fresh random letters.
+std::string RandomHiddenName(const std::string& base) {
+  unsigned char random[kRandomLetters] = {};
   if (::getrandom(random, sizeof random, 0) != sizeof random) {
     for (unsigned char& byte : random) byte = static_cast<unsigned char>(std::rand());
   }
-  for (size_t i = 0; i < sizeof random; ++i) {
-    pattern[pattern.size() - sizeof random + i] = kLetters[random[i] % (sizeof kLetters - 1)];
-  }
+  std::string name = HiddenPrefix(base);
+  for (unsigned char byte : random) name.push_back(kLetters[byte % (sizeof kLetters - 1)]);
+  return name;
+}
+
+bool IsHiddenName(std::string_view name, const std::string& prefix) {
+  if (name.size() != prefix.size() + kRandomLetters || !name.starts_with(prefix)) return false;
+  return name.substr(prefix.size()).find_first_not_of(kLetters) == std::string_view::npos;
 }
 
 // The name under which the process reaches its open file `fd`.
 std::string SelfName(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
+// Removes `name` from `directory` when it is this user's regular file with one name that no
+// process holds locked: a new file of a run that has ended.
+void RemoveIfStale(int directory, const std::string& name) {
+  const UniqueFd entry(::openat(directory, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  struct stat st;
+  if (!entry.valid() || ::fstat(entry.get(), &st) != 0) return;
+  if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_nlink != 1) return;
+  // The lock wants an open file: for reading, or for writing where the bits allow only that.
+  const int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  UniqueFd file(::open(SelfName(entry.get()).c_str(), O_RDONLY | flags));
+  if (!file.valid()) file = UniqueFd(::open(SelfName(entry.get()).c_str(), O_WRONLY | flags));
+  if (!file.valid() || ::flock(file.get(), LOCK_EX | LOCK_NB) != 0) return;
+  struct stat named;
+  if (::fstatat(directory, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+      named.st_dev == st.st_dev && named.st_ino == st.st_ino) {
+    ::unlinkat(directory, name.c_str(), 0);
+  }
+}
+
 }  // namespace
 
-NewFile::NewFile(std::string target) : target_(std::move(target)) {}
+NewFile::NewFile(const TargetPlace& place)
+    : walked_(place.directory.get()), base_(place.base), path_(place.path) {}
 
 NewFile::~NewFile() {
-  if (!hidden_.empty()) ::unlink(hidden_.c_str());
+  if (!hidden_.empty()) ::unlinkat(directory_.get(), hidden_.c_str(), 0);
+}
+
+std::string NewFile::PathOf(const std::string& entry) const {
+  return DirectoryOf(path_) + "/" + entry;
 }
 
 IoStatus NewFile::Create() {
-  UnnamedFile file;
-  IoStatus status = CreateUnnamedFile(DirectoryOf(target_), HiddenPattern(target_), file);
-  fd_ = std::move(file.fd);
-  hidden_ = std::move(file.name);
-  return status;
+  directory_ = UniqueFd(::fcntl(walked_, F_DUPFD_CLOEXEC, 0));
+  if (!directory_.valid()) return ErrnoStatus(DirectoryOf(path_), "fcntl");
+  fd_ = UniqueFd(::openat(directory_.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+  if (!fd_.valid()) {
+    if (!UnnamedFilesUnsupported(errno)) {
+      return IoStatus::DirectoryError(DirectoryOf(path_), "open", errno);
+    }
+    if (IoStatus created = CreateHidden(); !created.ok()) return created;
+  }
+  // Only a file system without locks refuses it; its stale files are then never removed.
+  (void)::flock(fd_.get(), LOCK_EX | LOCK_NB);
+  return IoStatus();
+}
+
+IoStatus NewFile::CreateHidden() {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = RandomHiddenName(base_);
+    fd_ = UniqueFd(::openat(directory_.get(), name.c_str(),
+                            O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (fd_.valid()) {
+      hidden_ = std::move(name);
+      return IoStatus();
+    }
+    // A new entry is the directory's: its permission, its file system's room or mode.
+    if (errno != EEXIST) return IoStatus::DirectoryError(DirectoryOf(path_), "open", errno);
+  }
+  return IoStatus::PosixError(PathOf(HiddenPrefix(base_) + "XXXXXX"), "open", EEXIST);
+}
+
+bool NewFile::IsBeside(const TargetPlace& place) const {
+  struct stat ours;
+  struct stat theirs;
+  return place.base == base_ && ::fstat(directory_.get(), &ours) == 0 &&
+         ::fstat(place.directory.get(), &theirs) == 0 && ours.st_dev == theirs.st_dev &&
+         ours.st_ino == theirs.st_ino;
 }
 
 IoStatus NewFile::LinkHidden() {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = HiddenPattern(target_);
-    FillRandom(name);
-    if (::linkat(AT_FDCWD, SelfName(fd_.get()).c_str(), AT_FDCWD, name.c_str(),
+    std::string name = RandomHiddenName(base_);
+    if (::linkat(AT_FDCWD, SelfName(fd_.get()).c_str(), directory_.get(), name.c_str(),
                  AT_SYMLINK_FOLLOW) == 0) {
-      hidden_ = name;
+      hidden_ = std::move(name);
       return IoStatus();
     }
-    if (errno != EEXIST) return ErrnoStatus(name, "linkat");
+    if (errno != EEXIST) return ErrnoStatus(PathOf(name), "linkat");
   }
-  return IoStatus::PosixError(HiddenPattern(target_), "linkat", EEXIST);
+  return IoStatus::PosixError(PathOf(HiddenPrefix(base_) + "XXXXXX"), "linkat", EEXIST);
 }
 
 IoStatus NewFile::LinkAsTarget() {
   if (hidden_.empty()) {
-    if (::linkat(AT_FDCWD, SelfName(fd_.get()).c_str(), AT_FDCWD, target_.c_str(),
+    if (::linkat(AT_FDCWD, SelfName(fd_.get()).c_str(), directory_.get(), base_.c_str(),
                  AT_SYMLINK_FOLLOW) != 0) {
-      return ErrnoStatus(target_, "linkat");
+      return ErrnoStatus(path_, "linkat");
     }
     return IoStatus();
   }
-  if (::link(hidden_.c_str(), target_.c_str()) != 0) {
+  if (::linkat(directory_.get(), hidden_.c_str(), directory_.get(), base_.c_str(), 0) != 0) {
     const int error = errno;
     // A file system without hard links: the rename takes the name, over a file that
     // may have come meanwhile.
     if (error == EEXIST || (error != EPERM && error != EOPNOTSUPP)) {
-      return IoStatus::PosixError(target_, "link", error);
+      return IoStatus::PosixError(path_, "link", error);
     }
     return RenameOverTarget();
   }
-  ::unlink(hidden_.c_str());
+  ::unlinkat(directory_.get(), hidden_.c_str(), 0);
   hidden_.clear();
   return IoStatus();
 }
@@ -91,7 +155,26 @@ IoStatus NewFile::RenameOverTarget() {
   if (hidden_.empty()) {
     if (IoStatus linked = LinkHidden(); !linked.ok()) return linked;
   }
-  if (::rename(hidden_.c_str(), target_.c_str()) != 0) return ErrnoStatus(target_, "rename");
+  if (::renameat(directory_.get(), hidden_.c_str(), directory_.get(), base_.c_str()) != 0) {
+    return ErrnoStatus(path_, "rename");
+  }
   hidden_.clear();
   return IoStatus();
+}
+
+void RemoveStaleHiddenFiles(const TargetPlace& place) {
+  const int listing = ::openat(place.directory.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return;
+  DIR* entries = ::fdopendir(listing);
+  if (entries == nullptr) {
+    ::close(listing);
+    return;
+  }
+  const std::string prefix = HiddenPrefix(place.base);
+  std::vector<std::string> candidates;
+  while (const dirent* entry = ::readdir(entries)) {
+    if (IsHiddenName(entry->d_name, prefix)) candidates.emplace_back(entry->d_name);
+  }
+  ::closedir(entries);
+  for (const std::string& name : candidates) RemoveIfStale(place.directory.get(), name);
 }

@@ -10,7 +10,6 @@
 #include "download/new_file.h"
 #include "download/record_writer.h"
 #include "download/target_lock.h"
-#include "download/target_path.h"
 
 namespace {
 
@@ -20,8 +19,8 @@ mode_t CreationMode() {
   return 0666 & ~mask;
 }
 
-void SyncDirectory(const std::string& directory) {
-  const UniqueFd fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+void SyncDirectory(const TargetPlace& place) {
+  const UniqueFd fd(::openat(place.directory.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd.valid()) ::fsync(fd.get());
 }
 
@@ -44,7 +43,7 @@ IoStatus TakeOwnership(int fd, const std::string& target, const struct stat& old
 
 // Puts the complete new file in the target's place: over the locked old target, or under
 // the name of a missing one. A target that another run created meanwhile is locked first;
-// a name that has turned into a link to elsewhere meanwhile is left alone.
+// a name that leads elsewhere meanwhile (a link, another directory) is left alone.
 WriteResult Commit(NewFile& fresh, const std::string& target, LockedTarget& old,
                    WriteControl& control) {
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -54,7 +53,9 @@ WriteResult Commit(NewFile& fresh, const std::string& target, LockedTarget& old,
     old = OpenLocked(target, {}, control);
     if (old.outcome == LockOutcome::kStopped) return WriteResult::Stopped();
     if (old.outcome == LockOutcome::kFailed) return WriteResult::Failed(old.failure);
-    if (old.path != target) return WriteResult::Failed(IoStatus::PosixError(target, "open", ELOOP));
+    if (!fresh.IsBeside(old.place)) {
+      return WriteResult::Failed(IoStatus::PosixError(target, "open", ELOOP));
+    }
   }
   return WriteResult::Failed(IoStatus::PosixError(target, "link", EEXIST));
 }
@@ -65,7 +66,7 @@ WriteResult Replace(const std::string& name, LineSource& lines, WriteControl& co
   LockedTarget old = OpenLocked(name, {}, control);
   if (old.outcome == LockOutcome::kStopped) return WriteResult::Stopped();
   if (old.outcome == LockOutcome::kFailed) return WriteResult::Failed(old.failure);
-  const std::string target = old.path;
+  const std::string target = old.place.path;
   const bool exists = old.outcome == LockOutcome::kLocked;
   struct stat st {};
   if (exists && ::fstat(old.fd.get(), &st) != 0) {
@@ -77,7 +78,9 @@ WriteResult Replace(const std::string& name, LineSource& lines, WriteControl& co
     return !sent.written() || control.BeginCommit() ? sent : WriteResult::Stopped();
   }
 
-  NewFile fresh(target);
+  // A hidden file of this target that no run holds open was left by a run that was killed.
+  if (exists) RemoveStaleHiddenFiles(old.place);
+  NewFile fresh(old.place);
   if (IoStatus created = fresh.Create(); !created.ok()) {
     if (exists && (created.error() == EACCES || created.error() == EPERM)) {
       return WriteInPlace(old.fd.get(), target, lines, control);
@@ -96,6 +99,6 @@ WriteResult Replace(const std::string& name, LineSource& lines, WriteControl& co
   }
   if (!control.BeginCommit()) return WriteResult::Stopped();
   result = Commit(fresh, target, old, control);
-  if (result.written()) SyncDirectory(DirectoryOf(target));
+  if (result.written()) SyncDirectory(old.place);
   return result;
 }

@@ -9,3 +9,7 @@ bool IsSharedDirectory(const struct stat& directory) {
 bool MayUseEntry(const struct stat& directory, uid_t owner) {
   return !IsSharedDirectory(directory) || owner == ::geteuid() || owner == directory.st_uid;
 }
+
+bool HasOtherNames(const struct stat& directory, const struct stat& file) {
+  return IsSharedDirectory(directory) && S_ISREG(file.st_mode) && file.st_nlink > 1;
+}

@@ -10,7 +10,6 @@
 #include <thread>
 
 #include "download/shared_directory.h"
-#include "download/target_path.h"
 
 namespace {
 
@@ -20,59 +19,52 @@ constexpr auto kLockPoll = std::chrono::milliseconds(10);
 // The name under which the process reaches its open file `fd`.
 std::string SelfName(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
-// Opens the file `path`, creating it when the opening allows; `created` tells which
+// Opens the target of `place`, creating it when the opening allows; `created` tells which
 // happened. -1 with `failure` set: a failure of the directory names the directory, ELOOP
-// when the name is a symbolic link (again), the refusal kOtherUsersEntry for a file or FIFO
-// of another user in a shared directory.
+// when the name is a symbolic link (again), a refusal by the rules of a shared directory
+// (kOtherUsersEntry, kOtherNames) for a file there.
 // The entry is first taken without opening it (O_PATH) and looked at through that
 // descriptor, which is then opened itself: so a FIFO of another user is never opened for
 // writing, which would let its reader go on, and the file checked is the file opened.
-int OpenOrCreate(const std::string& path, const TargetOpening& opening, bool& created,
+int OpenOrCreate(const TargetPlace& place, const TargetOpening& opening, bool& created,
                  IoStatus& failure) {
   const int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY | (opening.append ? O_APPEND : 0);
   created = false;
-  const std::string base = BaseNameOf(path);
-  if (base.empty()) {
-    failure = IoStatus::PosixError(path, "open", EISDIR);
+  const std::string& path = place.path;
+  const auto fail = [&](IoStatus status) {
+    failure = std::move(status);
     return -1;
-  }
-  const std::string directory_path = DirectoryOf(path);
-  const UniqueFd directory(::open(directory_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  };
+  if (place.base.empty()) return fail(IoStatus::PosixError(path, "open", EISDIR));
+  const int directory = place.directory.get();
   struct stat dir;
-  if (!directory.valid() || ::fstat(directory.get(), &dir) != 0) {
-    failure = IoStatus::DirectoryError(directory_path, "open", errno);
-    return -1;
+  if (::fstat(directory, &dir) != 0) {
+    return fail(IoStatus::DirectoryError(DirectoryOf(path), "fstat", errno));
   }
+  const char* base = place.base.c_str();
   // A name that is missing to the open and there to the create is a file that comes and
   // goes, or a link planted in between: a few tries.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const UniqueFd entry(::openat(directory.get(), base.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    const UniqueFd entry(::openat(directory, base, O_PATH | O_NOFOLLOW | O_CLOEXEC));
     if (entry.valid()) {
       struct stat st;
-      if (::fstat(entry.get(), &st) != 0) {
-        failure = ErrnoStatus(path, "fstat");
-        return -1;
-      }
-      if (S_ISLNK(st.st_mode)) {
-        failure = IoStatus::PosixError(path, "open", ELOOP);
-        return -1;
-      }
+      if (::fstat(entry.get(), &st) != 0) return fail(ErrnoStatus(path, "fstat"));
+      if (S_ISLNK(st.st_mode)) return fail(IoStatus::PosixError(path, "open", ELOOP));
       if ((S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode)) && !MayUseEntry(dir, st.st_uid)) {
-        failure = IoStatus::Refused(path, "open", IoRefusal::kOtherUsersEntry);
-        return -1;
+        return fail(IoStatus::Refused(path, "open", IoRefusal::kOtherUsersEntry));
+      }
+      if (HasOtherNames(dir, st)) {
+        return fail(IoStatus::Refused(path, "open", IoRefusal::kOtherNames));
       }
       const int fd = ::open(SelfName(entry.get()).c_str(), flags);
-      if (fd < 0) failure = ErrnoStatus(path, "open");
-      return fd;
+      return fd >= 0 ? fd : fail(ErrnoStatus(path, "open"));
     }
     if (errno != ENOENT || !opening.create_missing) {
       // EACCES: the directory may not be searched.
-      failure = errno == EACCES ? IoStatus::DirectoryError(directory_path, "open", errno)
-                                : ErrnoStatus(path, "open");
-      return -1;
+      return fail(errno == EACCES ? IoStatus::DirectoryError(DirectoryOf(path), "open", errno)
+                                  : ErrnoStatus(path, "open"));
     }
-    const int fd =
-        ::openat(directory.get(), base.c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+    const int fd = ::openat(directory, base, flags | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
     if (fd >= 0) {
       created = true;
       return fd;
@@ -80,11 +72,9 @@ int OpenOrCreate(const std::string& path, const TargetOpening& opening, bool& cr
     // Another run created it in between: open that one.
     if (errno == EEXIST) continue;
     // A new entry is the directory's: its permission, its file system's room or mode.
-    failure = IoStatus::DirectoryError(directory_path, "open", errno);
-    return -1;
+    return fail(IoStatus::DirectoryError(DirectoryOf(path), "open", errno));
   }
-  failure = IoStatus::PosixError(path, "open", ELOOP);
-  return -1;
+  return fail(IoStatus::PosixError(path, "open", ELOOP));
 }
 
 enum class Lock { kTaken, kStopped, kGivenUp, kUnsupported };
@@ -106,12 +96,12 @@ Lock TakeLock(int fd, WriteControl& control) {
   }
 }
 
-// Whether `path` itself, no link followed, is the open file `fd`.
-bool NamesTheFile(const std::string& path, int fd) {
+// Whether the name of `place` itself, no link followed, is the open file `fd`.
+bool NamesTheFile(const TargetPlace& place, int fd) {
   struct stat named;
   struct stat open;
-  return ::lstat(path.c_str(), &named) == 0 && ::fstat(fd, &open) == 0 &&
-         named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+  return ::fstatat(place.directory.get(), place.base.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+         ::fstat(fd, &open) == 0 && named.st_dev == open.st_dev && named.st_ino == open.st_ino;
 }
 
 }  // namespace
@@ -127,14 +117,13 @@ LockedTarget OpenLocked(const std::string& name, const TargetOpening& opening,
       target.outcome = LockOutcome::kStopped;
       return target;
     }
-    if (IoStatus resolved = ResolveTarget(name, target.path); !resolved.ok()) {
+    if (IoStatus resolved = ResolveTarget(name, target.place); !resolved.ok()) {
       target.outcome = LockOutcome::kFailed;
       target.failure = std::move(resolved);
       return target;
     }
-    const std::string& path = target.path;
     IoStatus failure;
-    const int fd = OpenOrCreate(path, opening, target.created, failure);
+    const int fd = OpenOrCreate(target.place, opening, target.created, failure);
     if (fd < 0) {
       // Opening a FIFO waits for its reader; a stop request interrupts that wait.
       if (failure.error() == EINTR) continue;
@@ -151,13 +140,13 @@ LockedTarget OpenLocked(const std::string& name, const TargetOpening& opening,
       (void)target.fd.Close();
       if (lock == Lock::kGivenUp) {
         target.outcome = LockOutcome::kFailed;
-        target.failure = IoStatus::PosixError(path, "flock", ETIMEDOUT);
+        target.failure = IoStatus::PosixError(target.place.path, "flock", ETIMEDOUT);
       } else {
         target.outcome = LockOutcome::kStopped;
       }
       return target;
     }
-    if (lock == Lock::kUnsupported || NamesTheFile(path, fd)) {
+    if (lock == Lock::kUnsupported || NamesTheFile(target.place, fd)) {
       target.outcome = LockOutcome::kLocked;
       return target;
     }

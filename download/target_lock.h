@@ -9,6 +9,7 @@
 #include "base/io_status.h"
 #include "base/unique_fd.h"
 #include "download/download_file_writer.h"
+#include "download/target_path.h"
 
 enum class LockOutcome {
   kLocked,   // `fd` is the file that the name names, open and locked
@@ -21,9 +22,9 @@ struct LockedTarget {
   LockOutcome outcome = LockOutcome::kFailed;
   UniqueFd fd;
   bool created = false;  // this run created the file
-  // The name's links followed (target_path.h): the name of the file locked, or of the
-  // missing one.
-  std::string path;
+  // Where the name led (target_path.h): the directory and the name there of the file
+  // locked, or of the missing one, for kLocked and kMissing.
+  TargetPlace place;
   IoStatus failure;
 };
 
@@ -38,7 +39,8 @@ struct TargetOpening {
 // a new file over it, or a failed run removed the file it had created), the name is opened
 // again. On a file system without locks the file is written unlocked, as before locks
 // existed. The rules of a shared directory (shared_directory.h) refuse a link, a file or a
-// FIFO of another user there (kOtherUsersEntry), before anything is opened for writing. A
+// FIFO of another user there, and a file with other names, before anything is opened for
+// writing: kFailed with the refusal (kOtherUsersLink, kOtherUsersEntry, kOtherNames). A
 // failure of the directory itself names the directory (IoStatus::directory()).
 LockedTarget OpenLocked(const std::string& name, const TargetOpening& opening,
                         WriteControl& control);

@@ -139,17 +139,29 @@ void Step(uint64_t inside) noexcept {
   AwaitSettlement(watch, lock);
 }
 
+// Starts the watchdog when a bound is set and it does not run yet; called under the mutex.
+void StartWatching(Watch& watch) {
+  if (!watch.running && (watch.bounds.login.seconds > 0 || watch.bounds.request.seconds > 0)) {
+    std::thread(WatchCalls).detach();
+    watch.running = true;
+  }
+  watch.changed.notify_all();
+}
+
 }  // namespace
 
 void WatchDriverCalls(const CallBounds& bounds) {
   Watch& watch = TheWatch();
   std::lock_guard<std::mutex> guard(watch.mutex);
   watch.bounds = bounds;
-  if (!watch.running && (bounds.login.seconds > 0 || bounds.request.seconds > 0)) {
-    std::thread(WatchCalls).detach();
-    watch.running = true;
-  }
-  watch.changed.notify_all();
+  StartWatching(watch);
+}
+
+void BoundRemainingCalls(int seconds) {
+  Watch& watch = TheWatch();
+  std::lock_guard<std::mutex> guard(watch.mutex);
+  if (watch.bounds.request.seconds == 0) watch.bounds.request.seconds = seconds;
+  StartWatching(watch);
 }
 
 int LoginBoundSeconds() {

@@ -36,6 +36,13 @@ void WatchDriverCalls(const CallBounds& bounds);
 // The bound of the login in seconds, 0 for none.
 int LoginBoundSeconds();
 
+// Bounds every later call outside the login by `seconds` where no bound of requests was
+// set: for the calls that release the statement and the connection once the run has
+// reported its outcome (EndQuietlyOnDriverFailure), so that a server that no longer answers
+// does not keep the finished run waiting. A call that runs out then ends the process as
+// above, after the grace.
+void BoundRemainingCalls(int seconds);
+
 // While an instance lives, the driver calls are those of the login.
 class LoginCalls {
  public:

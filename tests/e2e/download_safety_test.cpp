@@ -6,9 +6,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <thread>
 
@@ -27,15 +29,15 @@ const std::string kRefused = "Datei konnte nicht erstellt werden:\nout.dta\n";
 std::string WriteReason(const fs::path& target, int error, const std::string& call,
                         const char* user = nullptr) {
   return "QUARNELSTROBEX.EXE: Zieldatei " + fs::weakly_canonical(target).string() + ": " +
-         SystemReason(error) + " (" + call + (user != nullptr ? std::string(", Benutzer ") + user : "") +
-         ")\n";
+         SystemReason(error) + " (" + call +
+         (user != nullptr ? std::string(", Benutzer ") + user : "") + ")\n";
 }
 
-// The reason line of a run stopped by `signal` during the write.
-std::string StopReason(int signal, const fs::path& target, bool committed) {
+// The reason line of a run stopped by `signal` during the write, before its commit.
+std::string StopReason(int signal, const fs::path& target) {
   return "QUARNELSTROBEX.EXE: SIG" + std::string(sigabbrev_np(signal)) +
          ": Lauf angehalten; die Zieldatei " + fs::weakly_canonical(target).string() +
-         (committed ? " ist schon ganz geschrieben\n" : " blieb, wie sie war\n");
+         " blieb, wie sie war\n";
 }
 
 // ---- Signals ------------------------------------------------------------------------------
@@ -51,8 +53,10 @@ void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
 
 class SignalTest : public ::testing::TestWithParam<SignalCase> {};
 
-// Stopped in the middle of its write, the run ends as stopped by the signal, without the
-// count message, and leaves the old content or the whole new one, nothing half done.
+// Stopped in the middle of its write, an append or a replace ends as stopped by the signal,
+// without the count message, and leaves the old content, with a reason line that says so. A
+// write in place that has begun to overwrite the old content has passed its commit: it
+// finishes, and the run ends with its count message and 0, nothing on standard error.
 TEST_P(SignalTest, StopInTheMiddleOfTheWriteLeavesOldOrWholeNew) {
   const SignalCase& c = GetParam();
   TaggedTree t;
@@ -72,16 +76,19 @@ TEST_P(SignalTest, StopInTheMiddleOfTheWriteLeavesOldOrWholeNew) {
     ASSERT_EQ(kill(tool.pid(), c.signal), 0);
     RunResult r = tool.Wait();
     ASSERT_TRUE(caught) << "the tool ended before it wrote: " << r.out;
-    EXPECT_EQ(r.exit_code, 128 + c.signal);
-    EXPECT_EQ(r.out, "");
-    // The reason line says which of the two the target holds.
-    const std::string after = ReadFile(target);
-    EXPECT_EQ(r.err, StopReason(c.signal, target, after != kOld));
+    if (c.in_place) {
+      // Past its commit the stop is no stop: no reason line either.
+      EXPECT_EQ(r.exit_code, 0);
+      EXPECT_EQ(r.out, Count(kTagRows));
+      EXPECT_EQ(r.err, "");
+    } else {
+      EXPECT_EQ(r.exit_code, 128 + c.signal);
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err, StopReason(c.signal, target));
+    }
   }
-  const std::string after = ReadFile(target);
-  EXPECT_TRUE(after == kOld || after == whole_new)
-      << "the target holds " << after.size() << " bytes: neither the old " << kOld.size()
-      << " nor the whole new " << whole_new.size();
+  // The exit code tells which of the two the target holds.
+  ExpectContent(ReadFile(target), c.in_place ? whole_new : kOld);
   EXPECT_EQ(Names(t.tree.work()), std::vector<std::string>{"out.dta"});
 }
 
@@ -115,10 +122,9 @@ TEST_P(StopBeforeWriteTest, StopWhileTheStatementRunsTouchesNothing) {
     EXPECT_EQ(r.exit_code, 128 + GetParam());
     EXPECT_EQ(r.out.find("Str WriteFile"), std::string::npos) << r.out;
     // Under /D the trace says it too.
-    const std::string reason = "SIG" + std::string(sigabbrev_np(GetParam())) +
-                               ": Lauf abgebrochen, bevor die Zieldatei " +
-                               fs::canonical(target).string() +
-                               " geschrieben wurde; sie ist unveraendert";
+    const std::string reason =
+        "SIG" + std::string(sigabbrev_np(GetParam())) + ": Lauf abgebrochen, bevor die Zieldatei " +
+        fs::canonical(target).string() + " geschrieben wurde; sie ist unveraendert";
     EXPECT_EQ(r.err, "QUARNELSTROBEX.EXE: " + reason + "\n");
     EXPECT_NE(r.out.find("\n  Grund: " + reason + "\n"), std::string::npos) << r.out;
     ExpectContent(ReadFile(target), kOld);
@@ -162,6 +168,67 @@ TEST(DownloadSafetyKillE2eTest, KilledWhileWritingLeavesNoFileAndTheOldContentWh
     }
     EXPECT_EQ(Names(t.tree.work()), std::vector<std::string>{"out.dta"});
   }
+}
+
+// The file without a name takes a hidden name just before its rename over the target: a
+// kill between the two (the tracer kills the run at the rename, which it keeps from
+// happening) leaves that file behind, with the old content whole, and the next replace of
+// the target removes it.
+TEST(DownloadSafetyKillE2eTest, HiddenFileOfAReplaceKilledAtTheRenameGoesWithTheNextReplace) {
+  if (Shell("strace -qq -o /dev/null true 2>/dev/null") != 0) {
+    GTEST_SKIP() << "strace cannot trace here";
+  }
+  TaggedTree t;
+  const fs::path target = t.tree.work() / "out.dta";
+  WriteFile(target, kOld);
+  const fs::path log = t.tree.root() / "strace.log";
+  RunOptions killed;
+  killed.runner = {"/usr/bin/strace",
+                   "-f",
+                   "-qq",
+                   "-o",
+                   log.string(),
+                   "-e",
+                   "trace=rename,renameat,renameat2",
+                   "-e",
+                   "inject=rename,renameat,renameat2:error=EIO:signal=SIGKILL:when=1"};
+  RunResult r = t.tree.Run({"KLEIN", "A", "out.dta", "1"}, killed);
+  EXPECT_EQ(r.exit_code, 128 + SIGKILL) << r.out << ReadFile(log);
+  EXPECT_EQ(ReadFile(target), kOld);
+  const std::vector<std::string> left = Names(t.tree.work());
+  ASSERT_EQ(left.size(), 2u) << "the kill came elsewhere: " << ReadFile(log);
+  EXPECT_TRUE(left[0].starts_with(".out.dta.") && left[0].size() == 15) << left[0];
+
+  r = t.tree.Run({"KLEIN", "A", "out.dta", "1"});
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  ExpectContent(ReadFile(target), Reference("KLEIN", "A"));
+  EXPECT_EQ(Names(t.tree.work()), std::vector<std::string>{"out.dta"});
+}
+
+// What a replace removes beside its target: this user's hidden files of the target that no
+// process holds locked. A hidden file that a run still holds (here the test, through a lock
+// of its own), one of another target or of another form, and another user's, stay.
+TEST(DownloadSafetyKillE2eTest, ReplaceRemovesOnlyTheLeftoverHiddenFilesOfItsTarget) {
+  TaggedTree t;
+  const fs::path work = t.tree.work();
+  WriteFile(work / "out.dta", kOld);
+  const std::vector<std::string> removed = {".out.dta.Stale1", ".out.dta.x9Y8z7"};
+  const std::vector<std::string> kept = {".out.dta.Held01", ".out.dta.long123", ".out.dta.",
+                                         ".other.dta.Stale1", ".out.dta.Fremd1"};
+  for (const std::string& name : removed) WriteFile(work / name, "alt");
+  for (const std::string& name : kept) WriteFile(work / name, "bleibt");
+  ASSERT_EQ(chown((work / ".out.dta.Fremd1").c_str(), kNobody, kNobody), 0);
+  const int held = open((work / ".out.dta.Held01").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  RunResult r = t.tree.Run({"KLEIN", "A", "out.dta", "1"});
+  close(held);
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  std::vector<std::string> want = kept;
+  want.push_back("out.dta");
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(Names(work), want);
+  for (const std::string& name : kept) EXPECT_EQ(ReadFile(work / name), "bleibt") << name;
 }
 
 // ---- The in-place path --------------------------------------------------------------------
@@ -283,7 +350,7 @@ TEST(DownloadSafetyPipeE2eTest, StopSignalEndsAWriteThatWaitsForItsReader) {
     ASSERT_TRUE(writing);
     EXPECT_EQ(r.exit_code, 128 + SIGTERM);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, StopReason(SIGTERM, fifo, false));
+    EXPECT_EQ(r.err, StopReason(SIGTERM, fifo));
   }
 }
 
@@ -328,12 +395,12 @@ TEST_P(ConsoleTest, ConsoleThatTakesNoOutputDoesNotStopTheRun) {
   const std::string work = fs::canonical(t.tree.work()).string();
   EXPECT_EQ(r.exit_code, c.exit_code);
   // Standard error tells why, even where standard output takes nothing.
-  EXPECT_EQ(r.err, c.exit_code == 7
-                       ? "QUARNELSTROBEX.EXE: Standardausgabe: " + SystemReason(c.console_error) +
-                             " (write)\n"
-                       : "QUARNELSTROBEX.EXE: Zieldatei " + work + "/" + c.target +
-                             ": Verzeichnis " + work + "/fehlt: " + SystemReason(ENOENT) +
-                             " (open)\n");
+  EXPECT_EQ(
+      r.err,
+      c.exit_code == 7
+          ? "QUARNELSTROBEX.EXE: Standardausgabe: " + SystemReason(c.console_error) + " (write)\n"
+          : "QUARNELSTROBEX.EXE: Zieldatei " + work + "/" + c.target + ": Verzeichnis " + work +
+                "/fehlt: " + SystemReason(ENOENT) + " (open)\n");
   if (c.exit_code == 7) {
     ExpectContent(ReadFile(t.tree.work() / c.target), Reference("KLEIN", "A"));
   }
@@ -345,8 +412,7 @@ INSTANTIATE_TEST_SUITE_P(
         ConsoleCase{"ClosedPipe", Console::kClosedPipe, "out.dta", 7, EPIPE},
         ConsoleCase{"ClosedAfterFirstLine", Console::kClosedAfterFirstLine, "out.dta", 7, EPIPE},
         ConsoleCase{"FullDisk", Console::kFullDisk, "out.dta", 7, ENOSPC},
-        ConsoleCase{"FullDiskAndMissingDirectory", Console::kFullDisk, "fehlt/out.dta", 6,
-                    ENOSPC}),
+        ConsoleCase{"FullDiskAndMissingDirectory", Console::kFullDisk, "fehlt/out.dta", 6, ENOSPC}),
     [](const ::testing::TestParamInfo<ConsoleCase>& info) { return info.param.name; });
 
 }  // namespace

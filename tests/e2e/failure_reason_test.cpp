@@ -349,6 +349,12 @@ Expected SharedDirectoryFile(CaseTree& t) {
           SharedRefusal(t, "x.dta")};
 }
 
+// The words of a link in pub that belongs neither to nobody nor to pub's owner.
+std::string SharedLinkRefusal(const CaseTree& t) {
+  return "ist ein Verweis eines anderen Benutzers im gemeinsamen Verzeichnis " + t.Shown("pub") +
+         " und wird nicht verfolgt (nur Verweise von nobody und vom Besitzer des Verzeichnisses)";
+}
+
 // Another user's link there, to a file that nobody may write.
 template <const char* kFlag>
 Expected SharedDirectoryLink(CaseTree& t) {
@@ -362,7 +368,50 @@ Expected SharedDirectoryLink(CaseTree& t) {
           AsNobody(),
           6,
           Refused(link.string()),
-          SharedRefusal(t, "y.dta")};
+          "Zieldatei " + t.Shown("pub/y.dta") + ": " + SharedLinkRefusal(t)};
+}
+
+// Another user's link there as a directory of the name, to a directory of nobody's that
+// holds a file of theirs: the link is named before the reason, and neither the file nor
+// its directory changes.
+template <const char* kFlag>
+Expected SharedDirectoryLinkOnTheWay(CaseTree& t) {
+  const fs::path link = SharedDirectory(t) / "x";
+  const fs::path aim = t.tree.root() / "privat";
+  fs::create_directory(aim);
+  chown(aim.c_str(), kNobody, kNobody);
+  chmod(aim.c_str(), 0700);
+  WriteFile(aim / "out.dta", kOld);
+  chown((aim / "out.dta").c_str(), kNobody, kNobody);
+  fs::create_directory_symlink(aim, link);
+  lchown(link.c_str(), kOperator, kOperator);
+  const fs::path name = link / "out.dta";
+  return {{"KLEIN", "T1", name.string(), kFlag},
+          AsNobody(),
+          6,
+          Refused(name.string()),
+          "Zieldatei " + t.Shown("pub/x/out.dta") + ": " + t.Shown("pub/x") + ": " +
+              SharedLinkRefusal(t)};
+}
+
+// A file of nobody's own there with a second name in a directory of theirs, as another
+// user could make it where fs.protected_hardlinks is 0: its owner would pass, its other
+// name does not.
+template <const char* kFlag>
+Expected SharedDirectoryHardLink(CaseTree& t) {
+  const fs::path file = SharedDirectory(t) / "z.dta";
+  const fs::path first = t.tree.root() / "eigen.dta";
+  WriteFile(first, kOld);
+  chown(first.c_str(), kNobody, kNobody);
+  chmod(first.c_str(), 0600);
+  fs::create_hard_link(first, file);
+  return {{"KLEIN", "T1", file.string(), kFlag},
+          AsNobody(),
+          6,
+          Refused(file.string()),
+          "Zieldatei " + t.Shown("pub/z.dta") +
+              ": hat weitere Namen (harte Verweise) und wird im gemeinsamen Verzeichnis " +
+              t.Shown("pub") + " nicht benutzt (dort nur Dateien mit einem einzigen Namen)"};
 }
 
 // ---- Exit 9: the sort's temporary space and the settings ----------------------------------
@@ -499,6 +548,10 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"SharedDirectoryFileReplace", SharedDirectoryFile<kReplace>},
         FailureCase{"SharedDirectoryLinkAppend", SharedDirectoryLink<kAppend>},
         FailureCase{"SharedDirectoryLinkReplace", SharedDirectoryLink<kReplace>},
+        FailureCase{"SharedDirectoryLinkOnTheWayAppend", SharedDirectoryLinkOnTheWay<kAppend>},
+        FailureCase{"SharedDirectoryLinkOnTheWayReplace", SharedDirectoryLinkOnTheWay<kReplace>},
+        FailureCase{"SharedDirectoryHardLinkAppend", SharedDirectoryHardLink<kAppend>},
+        FailureCase{"SharedDirectoryHardLinkReplace", SharedDirectoryHardLink<kReplace>},
         FailureCase{"SpillDirectoryMissing", SpillDirectoryMissing},
         FailureCase{"SortMemoryInvalid", SortMemoryInvalid},
         FailureCase{"TimeoutInvalid", TimeoutInvalid}, FailureCase{"LocaleMissing", LocaleMissing}),

@@ -58,19 +58,23 @@ struct LongRow {
   std::string bytes;
 };
 
+// `letter` and a long text of `size` bytes after it.
+std::string Lettered(char letter, size_t size, unsigned seed) {
+  std::string text(1, letter);
+  text += LongText(size, seed);
+  return text;
+}
+
 // 1 MiB and 5 MiB texts and byte strings, next to short and empty values and NULL, in rows
 // of their own and together in one row.
 std::vector<LongRow> LongRows() {
-  const auto text = [](char first, size_t size, unsigned seed) {
-    return std::string(1, first).append(LongText(size, seed));
-  };
   return {
-      {1, text('A', kMiB, 1), false, LongBytes(5 * kMiB, 2)},
+      {1, Lettered('A', kMiB, 1), false, LongBytes(5 * kMiB, 2)},
       {2, "Bkurz", false, LongBytes(kMiB, 3)},
-      {3, text('C', 5 * kMiB, 4), false, LongBytes(10, 5)},
+      {3, Lettered('C', 5 * kMiB, 4), false, LongBytes(10, 5)},
       {4, "D", true, ""},
-      {5, text('E', kMiB, 6), false, LongBytes(kMiB, 7)},
-      {6, text('F', 100, 8), false, ""},
+      {5, Lettered('E', kMiB, 6), false, LongBytes(kMiB, 7)},
+      {6, Lettered('F', 100, 8), false, ""},
   };
 }
 

@@ -548,6 +548,10 @@ RunningTool StartTool(const ToolTree& tree, const std::vector<std::string>& args
       rlimit limit{*options.open_file_limit, *options.open_file_limit};
       setrlimit(RLIMIT_NOFILE, &limit);
     }
+    if (options.core_size_limit) {
+      rlimit limit{*options.core_size_limit, *options.core_size_limit};
+      setrlimit(RLIMIT_CORE, &limit);
+    }
     if (options.run_as &&
         (setgroups(0, nullptr) != 0 || setgid(group) != 0 || setuid(*options.run_as) != 0)) {
       _exit(125);

@@ -30,6 +30,7 @@ struct RunOptions {
   std::vector<std::string> unset_env;      // removed, defaults included (LC_ALL)
   std::optional<rlim_t> file_size_limit;   // bytes, as ulimit -f sets it
   std::optional<rlim_t> open_file_limit;   // descriptors, as ulimit -n sets it
+  std::optional<rlim_t> core_size_limit;   // bytes, as ulimit -c sets it
   // A command that runs the tool, put before the executable and its arguments (a tracer).
   std::vector<std::string> runner;
   std::string cwd;                         // relative to root; default jobs/run

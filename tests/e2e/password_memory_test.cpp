@@ -1,7 +1,9 @@
 // The database password lives in the tool no longer than its login: while a long statement
 // runs, no readable page of the process holds it, neither in the converted settings file's
 // buffers nor in the login values nor in the connection's parameter list. The SQLite driver
-// keeps no copy of its own, so every copy found would be the tool's.
+// keeps no copy of its own, so every copy found would be the tool's. The drivers that keep
+// copies of their own (PostgreSQL's here) keep them out of reach of core files all the same:
+// the process writes none.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,7 +12,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -141,5 +145,79 @@ INSTANTIATE_TEST_SUITE_P(
         PasswordCase{"Long", "geheim-Kennwort-4711-nicht-im-Speicher"},
         PasswordCase{"AtTheFieldLimit", std::string(190, 'x') + "-Ende-4711"}),
     [](const ::testing::TestParamInfo<PasswordCase>& info) { return info.param.name; });
+
+// ---- Core dumps -----------------------------------------------------------------------------
+
+// The prefix of the names of the core files that the kernel writes into the working directory
+// of a process that dumps; nothing when it writes them elsewhere or hands them to a program.
+std::optional<std::string> CoreFilePrefix() {
+  std::string pattern = ReadFile("/proc/sys/kernel/core_pattern");
+  while (!pattern.empty() && pattern.back() == '\n') pattern.pop_back();
+  if (pattern.empty() || pattern[0] == '|' || pattern.find('/') != std::string::npos) {
+    return std::nullopt;
+  }
+  return pattern.substr(0, pattern.find('%'));
+}
+
+struct CoreCase {
+  const char* name;
+  bool dumps_allowed;  // QUARNELSTROBEX_CORE_DUMP=1
+};
+
+void PrintTo(const CoreCase& c, std::ostream* os) { *os << c.name; }
+
+class CoreDumpTest : public ::testing::TestWithParam<CoreCase> {};
+
+// The PostgreSQL driver keeps copies of the password that the tool cannot wipe. A run that
+// aborts in the middle of its fetch, with core files allowed (ulimit -c unlimited), writes no
+// core file; with QUARNELSTROBEX_CORE_DUMP=1, for a person who debugs the driver, it writes
+// one, and that holds the password, which shows what the search would find.
+TEST_P(CoreDumpTest, AbortInTheMiddleOfTheFetch) {
+  const std::optional<std::string> prefix = CoreFilePrefix();
+  if (!prefix) GTEST_SKIP() << "core files are not written into the working directory here";
+  const std::optional<PgServer> pg = FindPgServer();
+  if (!pg) GTEST_SKIP() << "no PostgreSQL server";
+  ToolTree tree;
+  // One row at a time through a cursor, each taking the server 0.2 s.
+  EngineDb db(tree, EngineDb::kPostgres, {"UseDeclareFetch=1", "Fetch=1"});
+  db.WriteStatements(
+      "[EXPORT]\nSQL001=SELECT g, pg_sleep(0.2)::text AS pause FROM generate_series(1, 600) AS g\n");
+  RunOptions options;
+  options.core_size_limit = RLIM_INFINITY;
+  if (GetParam().dumps_allowed) {
+    options.env["QUARNELSTROBEX_CORE_DUMP"] = "1";
+    // A build with the address sanitizer writes no core file unless told to.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    options.env["ASAN_OPTIONS"] = std::string(sanitizer ? sanitizer : "") + ":disable_coredump=0";
+  }
+  RunningTool tool = StartTool(tree, {"EXPORT", "T1", "out.dta", "1"}, options);
+  const auto give_up = std::chrono::steady_clock::now() + 30s;
+  while (std::stoi(pg->Query("SELECT count(*) FROM pg_stat_activity WHERE pid <> pg_backend_pid()"
+                             " AND query ILIKE 'fetch%';")) == 0) {
+    ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "the fetch did not start";
+    ASSERT_FALSE(tool.Ended());
+    std::this_thread::sleep_for(20ms);
+  }
+  ASSERT_EQ(kill(tool.pid(), SIGABRT), 0);
+  const RunResult r = tool.Wait();
+  EXPECT_EQ(r.term_signal, SIGABRT) << r.out;
+  std::vector<fs::path> cores;
+  for (const auto& entry : fs::directory_iterator(tree.work())) {
+    if (entry.path().filename().string().starts_with(*prefix)) cores.push_back(entry.path());
+  }
+  if (!GetParam().dumps_allowed) {
+    EXPECT_TRUE(cores.empty()) << cores.front();
+    return;
+  }
+  ASSERT_EQ(cores.size(), 1u);
+  EXPECT_NE(ReadFile(cores.front()).find(pg->password), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(PasswordMemoryE2e, CoreDumpTest,
+                         ::testing::Values(CoreCase{"NoCoreFile", false},
+                                           CoreCase{"CoreFileWhenAskedFor", true}),
+                         [](const ::testing::TestParamInfo<CoreCase>& info) {
+                           return info.param.name;
+                         });
 
 }  // namespace

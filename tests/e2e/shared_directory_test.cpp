@@ -1,8 +1,9 @@
 // The download file in a shared directory (sticky, writable by others, like /tmp): a link,
-// a file or a FIFO that another user put under the target's name is neither followed nor
-// opened, whatever the kernel's own protections are set to. The run is refused as any
-// target that cannot be made, and the other user's objects stay as they were. The user's
-// own link, and the directory owner's, are still followed.
+// a file or a FIFO that another user put under the target's name, or a link of theirs as a
+// directory of the name, is neither followed nor opened, and a file there with another name
+// is not opened either, whatever the kernel's own protections are set to. The run is
+// refused as any target that cannot be made, and the other user's objects stay as they
+// were. The user's own link, and the directory owner's, are still followed.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 
 #include <functional>
 
+#include "directory_names.h"
 #include "harness.h"
 
 namespace {
@@ -75,6 +77,12 @@ std::string Refused(const fs::path& target) {
   return "Datei konnte nicht erstellt werden:\n" + target.string() + "\n";
 }
 
+// The runner as the reason line names it: root, or the operator, who has no entry in the
+// user database.
+std::string UserNameOf(std::optional<uid_t> user) {
+  return user ? "uid " + std::to_string(*user) : "root";
+}
+
 // ---- What another user put there ----------------------------------------------------------
 
 struct PlantedCase {
@@ -125,6 +133,8 @@ struct RunnerCase {
   const char* name;
   std::optional<uid_t> user;
 };
+
+void PrintTo(const RunnerCase& c, std::ostream* os) { *os << c.name; }
 
 class PlantedTest : public ::testing::TestWithParam<std::tuple<PlantedCase, RunnerCase>> {};
 
@@ -228,5 +238,195 @@ INSTANTIATE_TEST_SUITE_P(
                                   std::nullopt},
                       TrustedCase{"OperatorsOwnFile", Trusted::kRunnersFile, kOperator}),
     [](const ::testing::TestParamInfo<TrustedCase>& info) { return info.param.name; });
+
+// ---- Links in the directory part of the name -----------------------------------------------
+
+enum class Mode { kReplace, kAppend, kInPlace };
+
+const char* FlagOf(Mode mode) { return mode == Mode::kAppend ? "0" : "1"; }
+
+// Makes `own` take no new file, so that a replace writes in place: the operator's directory
+// loses its write bit; root, whom no bit stops, needs the immutable attribute. False where
+// the file system does not take it.
+bool CloseForNewFiles(const fs::path& own, std::optional<uid_t> user) {
+  if (user) return chmod(own.c_str(), 0500) == 0;
+  return Shell("chattr +i " + own.string() + " 2>/dev/null") == 0;
+}
+
+void OpenForNewFiles(const fs::path& own) {
+  Shell("chattr -i " + own.string() + " 2>/dev/null");
+  chmod(own.c_str(), 0700);
+}
+
+enum class PathLink { kDangling, kToAClosedDirectory, kToTheRunnersFile };
+
+struct PathLinkCase {
+  const char* name;
+  PathLink link;
+  Mode mode;
+};
+
+void PrintTo(const PathLinkCase& c, std::ostream* os) { *os << c.name; }
+
+class PathLinkTest : public ::testing::TestWithParam<std::tuple<PathLinkCase, RunnerCase>> {};
+
+// Another user's link `pub/x` as a directory of the name: to a directory that does not exist,
+// to the runner's directory that nobody else may enter, and there to the runner's file. The
+// run is refused before anything is created or opened, and the link stays.
+TEST_P(PathLinkTest, AnotherUsersLinkInTheDirectoryPartIsNotFollowed) {
+  if (!RunsAsRootWithRunuser()) GTEST_SKIP() << "needs root and runuser";
+  const auto& [c, runner] = GetParam();
+  SharedTree t;
+  const fs::path precious = t.own / "precious";
+  WriteFile(precious, kOld);
+  EXPECT_EQ(chmod(precious.c_str(), 0600), 0);
+  if (runner.user) {
+    EXPECT_EQ(chown(precious.c_str(), *runner.user, *runner.user), 0);
+    t.GiveOwn(*runner.user);
+  } else {
+    EXPECT_EQ(chmod(t.own.c_str(), 0700), 0);
+  }
+  const fs::path to = c.link == PathLink::kDangling ? t.own / "fehlt" : t.own;
+  AsNobody("ln -s " + to.string() + " " + (t.pub / "x").string());
+  const fs::path name =
+      t.pub / "x" / (c.link == PathLink::kToTheRunnersFile ? "precious" : "neu.dta");
+  if (c.mode == Mode::kInPlace && !CloseForNewFiles(t.own, runner.user)) {
+    GTEST_SKIP() << "the directory cannot be closed for new files here";
+  }
+  RunOptions options;
+  options.run_as = runner.user;
+  RunResult r = t.tree.Run({"NEU", "T1", name.string(), FlagOf(c.mode)}, options);
+  OpenForNewFiles(t.own);
+  EXPECT_EQ(r.exit_code, 6) << r.out;
+  EXPECT_EQ(r.out, Refused(name));
+  // The reason line names the link, whatever it leads to.
+  EXPECT_EQ(r.err, "QUARNELSTROBEX.EXE: Zieldatei " + name.string() + ": " +
+                       (t.pub / "x").string() +
+                       ": ist ein Verweis eines anderen Benutzers im gemeinsamen Verzeichnis " +
+                       t.pub.string() + " und wird nicht verfolgt (nur Verweise von " +
+                       UserNameOf(runner.user) + " und vom Besitzer des Verzeichnisses)\n");
+  EXPECT_EQ(Names(t.own), std::vector<std::string>{"precious"});
+  EXPECT_EQ(ReadFile(precious), kOld);
+  EXPECT_EQ(OwnerOf(precious).mode & 07777, 0600u);
+  EXPECT_EQ(fs::read_symlink(t.pub / "x"), to);
+  EXPECT_EQ(OwnerOf(t.pub / "x").uid, kNobody);
+  EXPECT_EQ(Names(t.pub), std::vector<std::string>{"x"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SharedDirectoryE2e, PathLinkTest,
+    ::testing::Combine(
+        ::testing::Values(
+            PathLinkCase{"DanglingReplace", PathLink::kDangling, Mode::kReplace},
+            PathLinkCase{"DanglingAppend", PathLink::kDangling, Mode::kAppend},
+            PathLinkCase{"ClosedDirectoryReplace", PathLink::kToAClosedDirectory, Mode::kReplace},
+            PathLinkCase{"ClosedDirectoryAppend", PathLink::kToAClosedDirectory, Mode::kAppend},
+            PathLinkCase{"RunnersFileReplace", PathLink::kToTheRunnersFile, Mode::kReplace},
+            PathLinkCase{"RunnersFileAppend", PathLink::kToTheRunnersFile, Mode::kAppend},
+            PathLinkCase{"RunnersFileInPlace", PathLink::kToTheRunnersFile, Mode::kInPlace}),
+        ::testing::Values(RunnerCase{"Root", std::nullopt}, RunnerCase{"Operator", kOperator})),
+    [](const ::testing::TestParamInfo<PathLinkTest::ParamType>& info) {
+      return std::string(std::get<0>(info.param).name) + "As" + std::get<1>(info.param).name;
+    });
+
+struct TrustedPathCase {
+  const char* name;
+  bool directory_owners;  // the link is the directory owner's (nobody's), else the runner's
+  Mode mode;
+  std::optional<uid_t> user;
+};
+
+void PrintTo(const TrustedPathCase& c, std::ostream* os) { *os << c.name; }
+
+class TrustedPathTest : public ::testing::TestWithParam<TrustedPathCase> {};
+
+// The runner's own link, and the directory owner's, are followed in the directory part too;
+// the name "pub/x/../own/own.dta" means what it means to the kernel: the parent of the
+// directory that the link led to.
+TEST_P(TrustedPathTest, OwnAndDirectoryOwnersLinkInTheDirectoryPartAreFollowed) {
+  if (!RunsAsRootWithRunuser()) GTEST_SKIP() << "needs root and runuser";
+  const TrustedPathCase& c = GetParam();
+  const uid_t runner = c.user.value_or(0);
+  SharedTree t;
+  t.GiveOwn(runner);
+  const fs::path file = t.own / "own.dta";
+  WriteFile(file, kOld);
+  EXPECT_EQ(chown(file.c_str(), runner, runner), 0);
+  const fs::path link = t.pub / "x";
+  if (c.directory_owners) {
+    EXPECT_EQ(chown(t.pub.c_str(), kNobody, kNobody), 0);
+    AsNobody("ln -s " + t.own.string() + " " + link.string());
+  } else {
+    fs::create_symlink(t.own, link);
+    EXPECT_EQ(lchown(link.c_str(), runner, runner), 0);
+  }
+  if (c.mode == Mode::kInPlace && !CloseForNewFiles(t.own, c.user)) {
+    GTEST_SKIP() << "the directory cannot be closed for new files here";
+  }
+  RunOptions options;
+  options.run_as = c.user;
+  for (const fs::path& name : {link / "own.dta", link / ".." / "own" / "own.dta"}) {
+    SCOPED_TRACE(name);
+    WriteFile(file, kOld);
+    RunResult r = t.tree.Run({"NEU", "T1", name.string(), FlagOf(c.mode)}, options);
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_EQ(r.out, "1 Saetze kopiert in Datei " + name.string() + " \n");
+    EXPECT_EQ(ReadFile(file), c.mode == Mode::kAppend ? kOld + kRecords : kRecords);
+  }
+  OpenForNewFiles(t.own);
+  EXPECT_EQ(Names(t.own), std::vector<std::string>{"own.dta"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SharedDirectoryE2e, TrustedPathTest,
+    ::testing::Values(
+        TrustedPathCase{"RootsOwnLinkReplace", false, Mode::kReplace, std::nullopt},
+        TrustedPathCase{"OperatorsOwnLinkAppend", false, Mode::kAppend, kOperator},
+        TrustedPathCase{"OperatorsOwnLinkInPlace", false, Mode::kInPlace, kOperator},
+        TrustedPathCase{"DirectoryOwnersLinkForRootAppend", true, Mode::kAppend, std::nullopt},
+        TrustedPathCase{"DirectoryOwnersLinkForTheOperatorReplace", true, Mode::kReplace,
+                        kOperator}),
+    [](const ::testing::TestParamInfo<TrustedPathCase>& info) { return info.param.name; });
+
+// ---- Hard links -----------------------------------------------------------------------------
+
+class HardLinkTest : public ::testing::TestWithParam<RunnerCase> {};
+
+// A second name in the shared directory of a file of root's elsewhere, as another user could
+// make it where fs.protected_hardlinks is 0 (root makes it here, to stand in for them). Its
+// owner is root, who owns the directory too, so the owner's rule alone would let root write
+// it, and the operator, whom its bits let write it. It is refused, and the file keeps its
+// content and its names.
+TEST_P(HardLinkTest, FileWithAnotherNameIsRefused) {
+  if (!RunsAsRootWithRunuser()) GTEST_SKIP() << "needs root and runuser";
+  for (const char* flag : {"1", "0"}) {
+    SCOPED_TRACE(flag);
+    SharedTree t;
+    const fs::path roots = t.tree.root() / "root.dta";
+    WriteFile(roots, kOld);
+    EXPECT_EQ(chmod(roots.c_str(), 0666), 0);
+    fs::create_hard_link(roots, t.target);
+    RunOptions options;
+    options.run_as = GetParam().user;
+    RunResult r = t.tree.Run({"NEU", "T1", t.target.string(), flag}, options);
+    EXPECT_EQ(r.exit_code, 6) << r.out;
+    EXPECT_EQ(r.out, Refused(t.target));
+    const std::string words =
+        "hat weitere Namen (harte Verweise) und wird im gemeinsamen Verzeichnis " + t.pub.string() +
+        " nicht benutzt (dort nur Dateien mit einem einzigen Namen)";
+    EXPECT_EQ(r.err, "QUARNELSTROBEX.EXE: Zieldatei " + t.target.string() + ": " + words + "\n");
+    EXPECT_EQ(ReadFile(roots), kOld);
+    EXPECT_EQ(fs::hard_link_count(roots), 2u);
+    EXPECT_TRUE(fs::equivalent(roots, t.target));
+    EXPECT_EQ(Names(t.pub), std::vector<std::string>{"x.dta"});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(SharedDirectoryE2e, HardLinkTest,
+                         ::testing::Values(RunnerCase{"Root", std::nullopt},
+                                           RunnerCase{"Operator", kOperator}),
+                         [](const ::testing::TestParamInfo<RunnerCase>& info) {
+                           return std::string("As") + info.param.name;
+                         });
 
 }  // namespace

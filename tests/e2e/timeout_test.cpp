@@ -246,6 +246,44 @@ TEST(TimeoutE2e, WithoutTheVariableTheLoginEndsAfterThirtySeconds) {
   EXPECT_EQ(pg.Query("SELECT 1;"), "1\n");
 }
 
+// Without the variable, releasing the statement and the connection once the file is
+// committed and the count message printed is bounded all the same: the PostgreSQL driver,
+// which has read the whole result at the execute, waits for the server when it drops its
+// prepared statement at the end, and the run's session is stopped by then. The download
+// file is a FIFO, which holds the run until the session is stopped.
+TEST(TimeoutE2e, WithoutTheVariableTheReleaseAtTheEndIsBounded) {
+  PrivatePgServer server;
+  const PgServer& pg = server.facts();
+  StallRun run("PGSQL", "SELECT 'zuletzt' || g AS zeile FROM generate_series(1, 3) AS g", "");
+  pg.AddDataSource(run.tree, "DB");
+  run.tree.WriteLogin("PGSQL", "DB", pg.user, pg.password);
+  const fs::path fifo = run.tree.work() / "out.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  RunningTool tool = StartTool(run.tree, {"EXPORT", "T1", "out.fifo", "1"}, run.options);
+  std::optional<StoppedProcess> stopped;
+  StopSession(server, "state = 'idle' AND query LIKE '%zuletzt%'", tool, stopped);
+  ASSERT_TRUE(stopped) << "the statement did not run";
+  // Opened once the run writes; read until the run closes it.
+  const int reader = open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  std::string records;
+  char bytes[4096];
+  for (ssize_t n; (n = read(reader, bytes, sizeof bytes)) > 0;) records.append(bytes, n);
+  close(reader);
+  const Clock::time_point written = Clock::now();
+  while (!tool.Ended() && SecondsSince(written) < 60) std::this_thread::sleep_for(20ms);
+  const double seconds = SecondsSince(written);
+  ASSERT_TRUE(tool.Ended()) << "the run still waits after its commit";
+  const RunResult r = tool.Wait();
+  stopped.reset();
+
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(r.out, "3 Saetze kopiert in Datei out.fifo \n");
+  EXPECT_EQ(records, "\"zuletzt1\"\r\n\"zuletzt2\"\r\n\"zuletzt3\"\r\n");
+  EXPECT_LT(seconds, kLatest);
+  EXPECT_EQ(pg.Query("SELECT 1;"), "1\n");
+}
+
 // The MariaDB driver takes the login timeout but does not keep to it on a stopped server:
 // the run ends without the driver, by its own bound.
 TEST(TimeoutE2e, MariaDbLoginToStoppedServer) {

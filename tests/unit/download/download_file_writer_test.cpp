@@ -220,6 +220,8 @@ TEST(DownloadFileWriter, FailureNamesTheFileTheCallAndTheError) {
   TempDir dir;
   const std::string missing_directory = (dir / "fehlt").string();
   const std::string target = missing_directory + "/out.dta";
+  // The directory part of the name is walked before anything is opened: either mode names
+  // the directory that cannot be reached.
   for (const WriteMode mode : {WriteMode::kAppend, WriteMode::kReplace}) {
     Lines lines({"\"a\""});
     Control control;
