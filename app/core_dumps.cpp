@@ -9,6 +9,7 @@
 void KeepOutOfCoreDumps() {
   const char* wanted = std::getenv("QUARNELSTROBEX_CORE_DUMP");
   if (wanted != nullptr && std::string_view(wanted) == "1") return;
+  // Neither call refuses to lower what it sets.
   prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
   struct rlimit limit {};
   if (getrlimit(RLIMIT_CORE, &limit) == 0) {

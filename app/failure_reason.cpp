@@ -59,7 +59,7 @@ std::string IoFailureCause(const RunState& state, const IoStatus& failure) {
   const std::string_view call = failure.operation();
   if (call == "flock" && failure.error() == ETIMEDOUT) {
     return "ein anderer Prozess hielt die Sperre (flock) laenger, als QUARNELSTROBEX_TIMEOUT=" +
-           std::to_string(state.timeoutSeconds) + " erlaubt";
+           std::to_string(state.timeout_seconds) + " erlaubt";
   }
   std::string cause = std::strerror(failure.error());
   cause.append(" (").append(call);
@@ -78,18 +78,18 @@ std::string IoFailureReason(const RunState& state, std::string_view what, std::s
 }
 
 void SetFailureReason(RunState& state, std::string reason) {
-  if (!state.failureReason.empty()) return;
+  if (!state.failure_reason.empty()) return;
   // One line, whatever bytes a name brought: a control character shows as '?'.
   for (char& c : reason) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
   }
   Trace(state, "  Grund: " + reason + "\n");
-  state.failureReason = std::move(reason);
+  state.failure_reason = std::move(reason);
 }
 
 void WriteFailureReason(RunState& state) {
-  if (state.failureReason.empty()) return;
-  state.console->WriteError(kPrefix + state.failureReason + "\n");
+  if (state.failure_reason.empty()) return;
+  state.console->WriteError(kPrefix + state.failure_reason + "\n");
 }
 
 void AnnounceStops(RunState& state) {

@@ -35,7 +35,7 @@ std::string NoStatementReason(const RunState& state, const AssembledStatement& s
 }  // namespace
 
 std::string StatementFilePath(const RunState& state) {
-  return StatementFileName(state.executablePath, state.DbSys, state.statementDirectory);
+  return StatementFileName(state.executable_path, state.DbSys, state.statement_directory);
 }
 
 int GetIniValues(RunState& state, std::string_view section) {

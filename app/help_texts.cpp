@@ -37,7 +37,7 @@ void PrintUsage(RunState& state) {
 
 void PrintReference(RunState& state) {
   const std::string statement_file =
-      StatementFileName(state.executablePath, "<DB_SYSTEM>", state.statementDirectory);
+      StatementFileName(state.executable_path, "<DB_SYSTEM>", state.statement_directory);
   state.console->Write(
       "/D als fuenftes Wort: jeder Schritt schreibt Trace-Zeilen\n"
       "\n"

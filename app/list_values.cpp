@@ -45,6 +45,6 @@ void SetParm02(RunState& state) {
   const std::string& value = state.FirIndex >= 1 && state.FirIndex <= kFirValueSlots
                                  ? state.FirValues[state.FirIndex]
                                  : std::string();
-  state.unsafeValue.clear();
+  state.value_refusal.clear();
   state.Parm02Used = SubstituteValue(state, "$parm02", value) > 0;
 }

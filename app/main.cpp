@@ -18,6 +18,7 @@
 #include "app/timeout_setting.h"
 #include "query/call_watch.h"
 #include "query/driver_fault.h"
+#include "query/driver_report.h"
 
 namespace {
 
@@ -45,8 +46,8 @@ int main(int argc, char** argv) {
   StdoutConsole console(&state.progress);
   state.console = &console;
   state.progress.ShowOn(STDERR_FILENO);
-  state.executablePath = ExecutablePath();
-  state.statementDirectory = QUARNEL_STATEMENT_DIR;
+  state.executable_path = ExecutablePath();
+  state.statement_directory = QUARNEL_STATEMENT_DIR;
   const int code = RunSequence(state, argc, argv);
   if (const int stopped = RecordedStopSignal(); stopped != 0) {
     ReportStop(state, stopped);
@@ -55,6 +56,6 @@ int main(int argc, char** argv) {
   // The outcome is printed; a driver that fails while the connection is released at the end
   // does not change it, nor does one that does not return: the release is bounded too.
   EndQuietlyOnDriverFailure(code);
-  BoundRemainingCalls(state.timeoutSeconds > 0 ? state.timeoutSeconds : kClosingTimeout);
+  BoundRemainingCalls(state.timeout_seconds > 0 ? state.timeout_seconds : kClosingTimeout);
   return code;
 }

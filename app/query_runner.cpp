@@ -7,13 +7,39 @@
 #include "app/run_state.h"
 #include "app/trace.h"
 #include "query/data_module.h"
-#include "query/locale_text.h"
-#include "query/placeholder.h"
+#include "text/locale_text.h"
+#include "text/placeholder.h"
 
 namespace {
 
-void ReportCaught(RunState& state, const char* operation, const EDatabaseError& error) {
-  state.console->Write(DatabaseErrorBlock(operation, state.dm1->Qry1.SqlText(), error.what()));
+void ReportCaught(RunState& state, const char* operation, std::string_view message) {
+  state.console->Write(DatabaseErrorBlock(operation, state.dm1->Qry1.SqlText(), message));
+}
+
+// How the open of a statement run ended, when the run goes on.
+enum class Opened {
+  kRows,         // the statement runs, and its rows can be read
+  kRefused,      // the database refused the statement, or the tool did before it
+  kNoResultSet,  // the statement ran, but yields no rows (an UPDATE)
+};
+
+// Opens the working statement, unless `refusal` says why it must not run: then its open
+// is reported as the database's refusal would be. A database that failed, rather than
+// refused the statement, ends the run: the error passes.
+Opened OpenStatement(RunState& state, const std::string& refusal) {
+  if (!refusal.empty()) {
+    ReportCaught(state, "Open", refusal);
+    return Opened::kRefused;
+  }
+  try {
+    state.dm1->Qry1.Open();
+  } catch (const EDatabaseError& error) {
+    if (error.EndsRun() || state.dm1->VELMORANT.ConnectionFailed(error)) throw;
+    ReportCaught(state, "Open", error.what());
+    return dynamic_cast<const ENoResultSet*>(&error) != nullptr ? Opened::kNoResultSet
+                                                                 : Opened::kRefused;
+  }
+  return Opened::kRows;
 }
 
 }  // namespace
@@ -24,10 +50,10 @@ int SubstituteValue(RunState& state, std::string_view placeholder, std::string_v
                                  : LiteralRules{};
   const Substitution substitution =
       ReplacePlaceholder(state.TempSqlStatement, placeholder, value, rules);
-  if (substitution.invalid && state.unsafeValue.empty()) {
+  if (substitution.invalid && state.value_refusal.empty()) {
     const std::string set_name =
         rules.character_set_name.empty() ? "(unbekannt)" : rules.character_set_name;
-    state.unsafeValue =
+    state.value_refusal =
         state.dm1->Qry1.Name + ": " + LocaleText("Der Wert für ") + std::string(placeholder) +
         LocaleText(" ist kein gültiger Text im Zeichensatz ") + set_name + " der Verbindung";
   }
@@ -47,26 +73,14 @@ int ReadFirst(RunState& state, std::string_view value) {
   query.AddSql(state.TempSqlStatement);
   // A value that no literal of the connection can hold keeps the statement from the
   // database altogether.
-  std::string unsafe_value = std::exchange(state.unsafeValue, std::string());
+  const std::string refusal = std::exchange(state.value_refusal, std::string());
   TraceAndPause(state, "  Datenbank Prepare\n");
-  if (unsafe_value.empty() && !query.Prepared()) query.Prepare();
+  if (refusal.empty() && !query.Prepared()) query.Prepare();
   TraceAndPause(state, "  Datenbank Open\n");
   // A statement without a result set has run as it should; neither its open nor the find
   // first on the closed query after it is a refusal.
-  bool no_result_set = false;
-  // A database that did not answer, a connection lost and a server that failed end the run;
-  // a refused statement does not.
-  try {
-    if (!unsafe_value.empty()) throw EDatabaseError(unsafe_value, "Open");
-    query.Open();
-  } catch (const ETimeout&) {
-    throw;
-  } catch (const EDatabaseError& error) {
-    if (error.EndsRun() || state.dm1->VELMORANT.ConnectionFailed(error)) throw;
-    ReportCaught(state, "Open", error);
-    no_result_set = dynamic_cast<const ENoResultSet*>(&error) != nullptr;
-    if (!no_result_set) state.statementRejected = true;
-  }
+  const Opened opened = OpenStatement(state, refusal);
+  if (opened == Opened::kRefused) state.statement_rejected = true;
   TraceAndPause(state, "  Datenbank FindFirst\n");
   // After a failed open the query is closed, and FindFirst is called all the same: it fails
   // on the closed query, and its block ("Exception bei Datenbank FindFirst", the statement,
@@ -76,11 +90,9 @@ int ReadFirst(RunState& state, std::string_view value) {
   bool found = false;
   try {
     found = query.FindFirst();
-  } catch (const ETimeout&) {
-    throw;
   } catch (const EDatabaseError& error) {
-    ReportCaught(state, "FindFirst", error);
-    if (!no_result_set) state.statementRejected = true;
+    ReportCaught(state, "FindFirst", error.what());
+    if (opened != Opened::kNoResultSet) state.statement_rejected = true;
   }
   TraceAndPause(state, "End ReadFirst\n");
   return found ? kRowFound : kNoRow;

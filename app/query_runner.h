@@ -3,8 +3,6 @@
 
 #include <string_view>
 
-#include "query/placeholder.h"
-
 struct RunState;
 
 inline constexpr int kRowFound = 0;
@@ -13,18 +11,19 @@ inline constexpr int kNoRow = 23;
 // Puts `value` in place of `placeholder` in TempSqlStatement; the number of occurrences.
 // Only a value with a backslash or a byte of 0x80 or above needs the server's rules for
 // literals, and the database then connects if it has not yet. A value that is no valid
-// text in the connection's character set sets unsafeValue: that statement run fails at
-// its open.
+// text in the connection's character set sets value_refusal: that statement run is refused
+// at its open.
 int SubstituteValue(RunState& state, std::string_view placeholder, std::string_view value);
 
 // Puts `value` in place of $parm01 in TempSqlStatement, prepares and opens the statement
 // and stands on its first row. 0 when there is a row; 23 when there is none, also when
 // the database refused the statement at its open (the reason is printed, and
-// statementRejected set unless the statement merely has no result set). A working
-// statement with an unsafe value is neither prepared nor run: its open fails. Errors at
-// connecting and preparing pass, and so do an open that failed with the connection or the
-// server (Database::ConnectionFailed) and a database that did not answer within its bound
-// (ETimeout).
+// statement_rejected set unless the statement merely has no result set). A working
+// statement with a refused value is neither prepared nor run: its open is refused, with
+// the refusal's message. Errors at connecting and preparing pass, and so do an open that
+// failed with the connection or the server (Database::ConnectionFailed) or the driver
+// (EDatabaseError::EndsRun), and a database that did not answer within its bound
+// (ETimeout, which is no database error).
 int ReadFirst(RunState& state, std::string_view value);
 
 // 0 when the next row is current, 23 at the end of the result.

@@ -72,7 +72,7 @@ int Run(RunState& state, int argc, const char* const* argv) {
   state.TempSqlStatement = state.SqlStatement;
   SetParm02(state);
   state.RowCount = 0;
-  state.RowLines.StartSorting(CollationSettings::FromProcessLocale(), state.sortMemory);
+  state.RowLines.StartSorting(CollationSettings::FromProcessLocale(), state.sort_memory);
   if (state.Parm02Used) {
     for (int statement_run = 1; statement_run <= state.FirCount; ++statement_run) {
       if (int code = RunStatementOnce(state); code != 0) return code;
@@ -91,7 +91,7 @@ int Run(RunState& state, int argc, const char* const* argv) {
   if (written != 0) return written;
   state.progress.Finish(RecordBytes(state.RowLines.Totals()));
   out.Write(std::to_string(state.RowCount) + " Saetze kopiert in Datei " + state.Zieldatei + " \n");
-  return state.statementRejected ? kExitStatementRejected : kExitOk;
+  return state.statement_rejected ? kExitStatementRejected : kExitOk;
 }
 
 }  // namespace

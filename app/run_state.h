@@ -38,10 +38,10 @@ struct RunState {
   std::string DbSys;
   std::string SqlStatement;
   std::string TempSqlStatement;
-  // Why the working statement must not run: the message of its open when it holds a value
-  // that is no valid text in the connection's character set, else empty. SetParm02 starts
-  // it anew, ReadFirst reports and clears it.
-  std::string unsafeValue;
+  // Why the working statement must not run: the refusal of a value that is no valid text
+  // in the connection's character set, the message of its open; else empty. SetParm02
+  // starts it anew, ReadFirst reports it in place of the open and clears it.
+  std::string value_refusal;
 
   // Slots 1 to 30; index 0 is not used.
   std::array<std::string, kFirValueSlots + 1> FirValues;
@@ -52,16 +52,16 @@ struct RunState {
   std::string RowLine;
   // The lines of all statement runs, with their sort, and the memory it may take.
   RowLineStore RowLines;
-  SortMemory sortMemory;
+  SortMemory sort_memory;
   // QUARNELSTROBEX_TIMEOUT in seconds, 0 when it is not set.
-  int timeoutSeconds = 0;
+  int timeout_seconds = 0;
   int64_t RowCount = 0;
   int32_t StepResult = 0;
   // Whether the database refused a statement run at its open or first row; the run goes
   // on, and its exit code tells.
-  bool statementRejected = false;
+  bool statement_rejected = false;
   // Why the run failed, for its reason line (app/failure_reason.h); empty until then.
-  std::string failureReason;
+  std::string failure_reason;
 
   std::unique_ptr<Tdm1> dm1;
 
@@ -70,7 +70,7 @@ struct RunState {
   ProgressLine progress;
   PauseFunction pause = SleepMilliseconds;
   // The full path of the running executable; the statement file's name derives from it.
-  std::string executablePath;
+  std::string executable_path;
   // The directory of the statement files; empty: the executable's.
-  std::string statementDirectory;
+  std::string statement_directory;
 };

@@ -79,13 +79,13 @@ int TakeSortMemory(RunState& state) {
     }
     budget = *parsed;
   }
-  state.sortMemory = SortMemory{budget, SpillDirectory()};
+  state.sort_memory = SortMemory{budget, SpillDirectory()};
   return 0;
 }
 
 int ReportSpillFailure(RunState& state, const IoStatus& failure) {
   std::string reason = IoFailureReason(state, "Zwischendateien der Sortierung in",
-                                       state.sortMemory.spill_directory, failure);
+                                       state.sort_memory.spill_directory, failure);
   if (failure.error() == EMFILE) reason += "; ulimit -n " + std::to_string(OpenFileLimit());
   SetFailureReason(state, std::move(reason));
   if (failure.error() == EMFILE) {
@@ -97,7 +97,7 @@ int ReportSpillFailure(RunState& state, const IoStatus& failure) {
   }
   // The run files have no name: the message names their directory.
   state.console->Write("Zwischendatei der Sortierung konnte nicht geschrieben werden:\n" +
-                       state.sortMemory.spill_directory + "\n" + std::strerror(failure.error()) +
+                       state.sort_memory.spill_directory + "\n" + std::strerror(failure.error()) +
                        "\n");
   return kExitSortSpace;
 }

@@ -25,7 +25,7 @@ std::string SpillDirectory();
 
 struct RunState;
 
-// Takes the budget and the spill directory into sortMemory: 0, or 9 after printing why the
+// Takes the budget and the spill directory into sort_memory: 0, or 9 after printing why the
 // value of QUARNELSTROBEX_SORT_MEMORY is refused.
 int TakeSortMemory(RunState& state);
 // Prints why the sort could not use its temporary space, or that the limit on open files

@@ -7,6 +7,9 @@
 #include <atomic>
 #include <iterator>
 
+#include "base/default_signal_action.h"
+#include "base/write_all.h"
+
 namespace {
 
 constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP};
@@ -29,14 +32,8 @@ struct Announced {
 };
 Announced announced[std::size(kStopSignals)];
 
-void WriteWhole(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n <= 0) return;
-    done += static_cast<size_t>(n);
-  }
-}
+// What cannot be written is lost: the process ends right after.
+void WriteWhole(int fd, const std::string& text) { (void)WriteAll(fd, text.data(), text.size()); }
 
 // Runs with its own signal unblocked and the default action back in place
 // (SA_RESETHAND | SA_NODEFER), so that the raise ends the process at once. Only write(2)
@@ -95,15 +92,7 @@ bool CommitUnlessStopped() {
 }
 
 void EndAsStoppedBy(int signal) {
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  sigaction(signal, &action, nullptr);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, signal);
-  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
-  raise(signal);
+  RaiseWithDefaultAction(signal);
   // Only when the signal could not end the process.
   _exit(128 + signal);
 }

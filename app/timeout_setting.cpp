@@ -55,7 +55,7 @@ int TakeTimeout(RunState& state) {
       return kExitSortSpace;
     }
   }
-  state.timeoutSeconds = timeout.value_or(0);
+  state.timeout_seconds = timeout.value_or(0);
   CallBounds bounds;
   bounds.login =
       StalledCallBound(state, TimeoutKind::kLogin, timeout.value_or(kDefaultLoginTimeout));

@@ -20,7 +20,7 @@ std::optional<int> ParseTimeout(std::string_view text);
 
 struct RunState;
 
-// Takes the setting into timeoutSeconds and bounds the driver calls: 0, or 9 after printing
+// Takes the setting into timeout_seconds and bounds the driver calls: 0, or 9 after printing
 // why the value of QUARNELSTROBEX_TIMEOUT is refused.
 int TakeTimeout(RunState& state);
 

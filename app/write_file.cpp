@@ -28,7 +28,7 @@ class RunWriteControl final : public WriteControl {
     waitStart_ = std::chrono::steady_clock::now();
   }
   bool KeepWaiting() override {
-    const int bound = state_.timeoutSeconds;
+    const int bound = state_.timeout_seconds;
     if (bound == 0 || std::chrono::steady_clock::now() - waitStart_ < std::chrono::seconds(bound)) {
       return true;
     }

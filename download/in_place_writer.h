@@ -10,7 +10,8 @@
 
 #include <string>
 
-#include "download/download_file_writer.h"
+#include "download/write_control.h"
+#include "download/write_result.h"
 #include "lines/line_source.h"
 
 // `fd`: the target `path`, opened for writing and locked.

@@ -12,12 +12,16 @@
 #include <string_view>
 #include <vector>
 
+#include "base/fd_path.h"
 #include "base/unnamed_file.h"
 
 namespace {
 
 constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 constexpr size_t kRandomLetters = 6;
+// Hidden names drawn before the directory counts as full of them (EEXIST): 62^6 names make
+// a second draw that meets an existing one rare already.
+constexpr int kHiddenNameAttempts = 100;
 
 // ".<name>." ahead of the random letters of a hidden name; the name is cut so that the whole
 // stays within the file system's limit of 255 bytes per name.
@@ -43,9 +47,6 @@ bool IsHiddenName(std::string_view name, const std::string& prefix) {
   return name.substr(prefix.size()).find_first_not_of(kLetters) == std::string_view::npos;
 }
 
-// The name under which the process reaches its open file `fd`.
-std::string SelfName(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
-
 // Removes `name` from `directory` when it is this user's regular file with one name that no
 // process holds locked: a new file of a run that has ended.
 void RemoveIfStale(int directory, const std::string& name) {
@@ -55,12 +56,13 @@ void RemoveIfStale(int directory, const std::string& name) {
   if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_nlink != 1) return;
   // The lock wants an open file: for reading, or for writing where the bits allow only that.
   const int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-  UniqueFd file(::open(SelfName(entry.get()).c_str(), O_RDONLY | flags));
-  if (!file.valid()) file = UniqueFd(::open(SelfName(entry.get()).c_str(), O_WRONLY | flags));
+  UniqueFd file(::open(FdPath(entry.get()).c_str(), O_RDONLY | flags));
+  if (!file.valid()) file = UniqueFd(::open(FdPath(entry.get()).c_str(), O_WRONLY | flags));
   if (!file.valid() || ::flock(file.get(), LOCK_EX | LOCK_NB) != 0) return;
   struct stat named;
   if (::fstatat(directory, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
       named.st_dev == st.st_dev && named.st_ino == st.st_ino) {
+    // One that cannot be removed waits for the next replace, as it waited for this one.
     ::unlinkat(directory, name.c_str(), 0);
   }
 }
@@ -71,6 +73,8 @@ NewFile::NewFile(const TargetPlace& place)
     : walked_(place.directory.get()), base_(place.base), path_(place.path) {}
 
 NewFile::~NewFile() {
+  // A hidden file that cannot be removed now has one name and no lock: the next replace of
+  // the target removes it (RemoveStaleHiddenFiles).
   if (!hidden_.empty()) ::unlinkat(directory_.get(), hidden_.c_str(), 0);
 }
 
@@ -94,7 +98,7 @@ IoStatus NewFile::Create() {
 }
 
 IoStatus NewFile::CreateHidden() {
-  for (int attempt = 0; attempt < 100; ++attempt) {
+  for (int attempt = 0; attempt < kHiddenNameAttempts; ++attempt) {
     std::string name = RandomHiddenName(base_);
     fd_ = UniqueFd(::openat(directory_.get(), name.c_str(),
                             O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
@@ -117,9 +121,9 @@ bool NewFile::IsBeside(const TargetPlace& place) const {
 }
 
 IoStatus NewFile::LinkHidden() {
-  for (int attempt = 0; attempt < 100; ++attempt) {
+  for (int attempt = 0; attempt < kHiddenNameAttempts; ++attempt) {
     std::string name = RandomHiddenName(base_);
-    if (::linkat(AT_FDCWD, SelfName(fd_.get()).c_str(), directory_.get(), name.c_str(),
+    if (::linkat(AT_FDCWD, FdPath(fd_.get()).c_str(), directory_.get(), name.c_str(),
                  AT_SYMLINK_FOLLOW) == 0) {
       hidden_ = std::move(name);
       return IoStatus();
@@ -131,7 +135,7 @@ IoStatus NewFile::LinkHidden() {
 
 IoStatus NewFile::LinkAsTarget() {
   if (hidden_.empty()) {
-    if (::linkat(AT_FDCWD, SelfName(fd_.get()).c_str(), directory_.get(), base_.c_str(),
+    if (::linkat(AT_FDCWD, FdPath(fd_.get()).c_str(), directory_.get(), base_.c_str(),
                  AT_SYMLINK_FOLLOW) != 0) {
       return ErrnoStatus(path_, "linkat");
     }
@@ -146,6 +150,8 @@ IoStatus NewFile::LinkAsTarget() {
     }
     return RenameOverTarget();
   }
+  // The target has its new content now. A hidden name that cannot be taken off (a file
+  // system that fails the call it just allowed) stays a second name of the new file.
   ::unlinkat(directory_.get(), hidden_.c_str(), 0);
   hidden_.clear();
   return IoStatus();
@@ -167,6 +173,7 @@ void RemoveStaleHiddenFiles(const TargetPlace& place) {
   if (listing < 0) return;
   DIR* entries = ::fdopendir(listing);
   if (entries == nullptr) {
+    // A descriptor of a directory opened for reading loses nothing when its close fails.
     ::close(listing);
     return;
   }

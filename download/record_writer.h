@@ -4,7 +4,8 @@
 #include <string>
 
 #include "base/io_status.h"
-#include "download/download_file_writer.h"
+#include "download/write_control.h"
+#include "download/write_result.h"
 #include "lines/line_source.h"
 
 // Writes the records of `lines` to `fd`, the file `path`, from its current offset. Before

@@ -19,6 +19,11 @@ mode_t CreationMode() {
   return 0666 & ~mask;
 }
 
+// Puts the rename on the disk, after the commit. Its failure is ignored: the target holds
+// the new content already and keeps it unless the machine itself goes down before the
+// directory reaches the disk, so no exit code could tell more truly than success (6 would
+// say that the old content stays). A directory that this user may write but not read, or a
+// file system that syncs no directories, refuses the open or the fsync every time.
 void SyncDirectory(const TargetPlace& place) {
   const UniqueFd fd(::openat(place.directory.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd.valid()) ::fsync(fd.get());
@@ -41,12 +46,16 @@ IoStatus TakeOwnership(int fd, const std::string& target, const struct stat& old
   return IoStatus();
 }
 
+// How often a missing target that another run creates before the link is locked and
+// tried again, before the commit fails with EEXIST.
+constexpr int kCommitAttempts = 100;
+
 // Puts the complete new file in the target's place: over the locked old target, or under
 // the name of a missing one. A target that another run created meanwhile is locked first;
 // a name that leads elsewhere meanwhile (a link, another directory) is left alone.
 WriteResult Commit(NewFile& fresh, const std::string& target, LockedTarget& old,
                    WriteControl& control) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
+  for (int attempt = 0; attempt < kCommitAttempts; ++attempt) {
     if (old.outcome == LockOutcome::kLocked) return WriteResult::From(fresh.RenameOverTarget());
     IoStatus linked = fresh.LinkAsTarget();
     if (linked.ok() || linked.error() != EEXIST) return WriteResult::From(std::move(linked));

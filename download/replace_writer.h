@@ -9,7 +9,8 @@
 
 #include <string>
 
-#include "download/download_file_writer.h"
+#include "download/write_control.h"
+#include "download/write_result.h"
 #include "lines/line_source.h"
 
 // `name`: the download file's name, links not yet followed.

@@ -9,15 +9,19 @@
 #include <string>
 #include <thread>
 
+#include "base/fd_path.h"
 #include "download/shared_directory.h"
 
 namespace {
 
 // How often a waiting run looks whether the lock is free and whether it is to stop.
 constexpr auto kLockPoll = std::chrono::milliseconds(10);
-
-// The name under which the process reaches its open file `fd`.
-std::string SelfName(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+// How often a name that is missing to the open and there to the create is tried again (a
+// file that comes and goes), and a name that turns into a link between its walk and its
+// open is walked again (a link planted in between), before the open fails with ELOOP:
+// enough for any race of honest runs, a bound for one that is forced.
+constexpr int kOpenAttempts = 100;
+constexpr int kWalkAttempts = 100;
 
 // Opens the target of `place`, creating it when the opening allows; `created` tells which
 // happened. -1 with `failure` set: a failure of the directory names the directory, ELOOP
@@ -44,7 +48,7 @@ int OpenOrCreate(const TargetPlace& place, const TargetOpening& opening, bool& c
   const char* base = place.base.c_str();
   // A name that is missing to the open and there to the create is a file that comes and
   // goes, or a link planted in between: a few tries.
-  for (int attempt = 0; attempt < 100; ++attempt) {
+  for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
     const UniqueFd entry(::openat(directory, base, O_PATH | O_NOFOLLOW | O_CLOEXEC));
     if (entry.valid()) {
       struct stat st;
@@ -56,7 +60,7 @@ int OpenOrCreate(const TargetPlace& place, const TargetOpening& opening, bool& c
       if (HasOtherNames(dir, st)) {
         return fail(IoStatus::Refused(path, "open", IoRefusal::kOtherNames));
       }
-      const int fd = ::open(SelfName(entry.get()).c_str(), flags);
+      const int fd = ::open(FdPath(entry.get()).c_str(), flags);
       return fd >= 0 ? fd : fail(ErrnoStatus(path, "open"));
     }
     if (errno != ENOENT || !opening.create_missing) {
@@ -127,7 +131,7 @@ LockedTarget OpenLocked(const std::string& name, const TargetOpening& opening,
     if (fd < 0) {
       // Opening a FIFO waits for its reader; a stop request interrupts that wait.
       if (failure.error() == EINTR) continue;
-      if (failure.error() == ELOOP && ++relinked < 100) continue;
+      if (failure.error() == ELOOP && ++relinked < kWalkAttempts) continue;
       target.outcome = failure.error() == ENOENT && !opening.create_missing ? LockOutcome::kMissing
                                                                             : LockOutcome::kFailed;
       target.failure = std::move(failure);
@@ -137,6 +141,7 @@ LockedTarget OpenLocked(const std::string& name, const TargetOpening& opening,
     const Lock lock = TakeLock(fd, control);
     if (lock == Lock::kStopped || lock == Lock::kGivenUp) {
       // A file created here that another run locked first holds that run's records now.
+      // Nothing was written through the descriptor, so its close loses nothing.
       (void)target.fd.Close();
       if (lock == Lock::kGivenUp) {
         target.outcome = LockOutcome::kFailed;
@@ -150,6 +155,8 @@ LockedTarget OpenLocked(const std::string& name, const TargetOpening& opening,
       target.outcome = LockOutcome::kLocked;
       return target;
     }
+    // Another file has the name by now: it is opened anew, and this descriptor, through
+    // which nothing was written, goes.
     (void)target.fd.Close();
   }
 }

@@ -8,8 +8,8 @@
 
 #include "base/io_status.h"
 #include "base/unique_fd.h"
-#include "download/download_file_writer.h"
 #include "download/target_path.h"
+#include "download/write_control.h"
 
 enum class LockOutcome {
   kLocked,   // `fd` is the file that the name names, open and locked

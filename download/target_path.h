@@ -33,5 +33,3 @@ struct TargetPlace {
 
 // The directory part of `path`: "." for a bare name.
 std::string DirectoryOf(const std::string& path);
-// The last part of `path`, after its last slash.
-std::string BaseNameOf(const std::string& path);

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_check.h"
-#include "query/placeholder.h"
+#include "text/placeholder.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "query/database_error.h"
-#include "query/driver_fault.h"
+#include "query/driver_report.h"
 
 namespace {
 
@@ -85,6 +85,7 @@ void Expire(Watch& watch, std::unique_lock<std::mutex>& lock, const CallBound& b
     watch.cancel_back = false;
     // A cancel may itself wait for the server, so it has a thread of its own.
     canceller = std::thread([&watch, statement = watch.cancel_target] {
+      // A cancel that fails leaves the call running: the grace then ends the process.
       SQLCancel(statement);
       std::lock_guard<std::mutex> guard(watch.mutex);
       watch.cancel_back = true;

@@ -8,13 +8,37 @@
 // own login timeout, set a second later, ends the call where the driver keeps to it. The
 // request then fails with ETimeout, and so does every later one. When the calling thread is
 // not back from the driver within a short grace, the watchdog ends the process with _exit
-// after writing the report of the driver fault handler (driver_fault.h): a thread stuck in a
-// driver cannot be returned from. Nothing of the run is half-written then, as the calling
+// after writing the driver report (driver_report.h): a thread stuck in a driver cannot be
+// returned from. Nothing of the run is half-written then, as the calling
 // thread is inside the driver.
 
 #include <sql.h>
 
+#include <stdexcept>
 #include <string>
+
+// A call into the driver that did not answer within its bound, and every request after it:
+// no database error, as the database said nothing. The run words the message; what() only
+// names the bound.
+class ETimeout : public std::runtime_error {
+ public:
+  ETimeout(std::string operation, int seconds, bool login)
+      : std::runtime_error("Zeitgrenze von " + std::to_string(seconds) + " s abgelaufen"),
+        operation_(std::move(operation)),
+        seconds_(seconds),
+        login_(login) {}
+
+  // The operation of the call that ran out: "Open", "FindNext", ...
+  const std::string& Operation() const { return operation_; }
+  int Seconds() const { return seconds_; }
+  // Whether the bound of the login ran out, rather than that of a request.
+  bool DuringLogin() const { return login_; }
+
+ private:
+  std::string operation_;
+  int seconds_;
+  bool login_;
+};
 
 struct CallBound {
   int seconds = 0;  // 0: a call waits as long as it takes
@@ -67,7 +91,8 @@ class CancelTarget {
 };
 
 // Throws ETimeout when a driver call of this process has run out of time, once the cancel
-// is back.
+// is back. Asked after every request, and before the diagnostics of a failed driver call
+// are read, which then tell of the cancel only.
 void ThrowIfTimedOut();
 
 // For DriverCall: a call of `operation` starts; a call ends, and `outer` is the call that

@@ -16,22 +16,7 @@
 
 #include <cstddef>
 
-enum class FieldKind {
-  kText,
-  kBinary,
-  kInteger,
-  kDouble,
-  kDecimal,
-  kSingle,
-  kBit,
-  kDate,
-  kTime,
-  kTimestamp,
-  // A UUID: the driver's text with the lower-case digits that the database writes.
-  kGuid,
-  // SQLite, no affinity: each value in the form of the storage class given beside it.
-  kAnyClass
-};
+#include "text/field_kind.h"
 
 // What the declared type of a SQLite column makes of the values stored in it.
 enum class StoredAffinity {

@@ -99,6 +99,7 @@ void Database::Open(const char* operation) {
   // The driver's own login timeout: for one host a second after the bound, so that the bound
   // is what runs out, and a driver that keeps to it returns within the grace after that; for
   // several a share of the bound for each.
+  // A driver that takes no login timeout leaves the login to the bound alone.
   if (const int seconds = DriverLoginSeconds(LoginBoundSeconds(), entries.hosts); seconds > 0) {
     SQLSetConnectAttr(connection.get(), SQL_ATTR_LOGIN_TIMEOUT,
                       reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(seconds)), 0);
@@ -115,6 +116,7 @@ void Database::Open(const char* operation) {
                             reinterpret_cast<SQLCHAR*>(const_cast<char*>(password.c_str())),
                             static_cast<SQLSMALLINT>(password.size()));
   if (!SQL_SUCCEEDED(rc)) {
+    ThrowIfTimedOut();
     Diagnostics diagnostics = ReadDiagnostics(SQL_HANDLE_DBC, connection.get());
     throw EDatabaseError(Masked(std::move(diagnostics.text), password), operation,
                          std::move(diagnostics.records));

@@ -8,7 +8,7 @@
 #include "query/database_error.h"
 #include "query/driver_family.h"
 #include "query/odbc_handle.h"
-#include "query/placeholder.h"
+#include "text/placeholder.h"
 
 class Database {
  public:

@@ -2,10 +2,7 @@
 
 #include <sqlext.h>
 
-#include "query/call_watch.h"
-
 Diagnostics ReadDiagnostics(SQLSMALLINT handle_type, SQLHANDLE handle) {
-  ThrowIfTimedOut();
   Diagnostics diagnostics;
   std::string& text = diagnostics.text;
   for (SQLSMALLINT record = 1;; ++record) {

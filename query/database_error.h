@@ -44,25 +44,6 @@ class ENoResultSet : public EDatabaseError {
   ENoResultSet() : EDatabaseError("Fehler beim Erstellen des Cursor-Handle", "Open") {}
 };
 
-// A call into the driver that did not answer within its bound (call_watch.h), and every
-// request after it. The run words the message; what() only names the bound.
-class ETimeout : public EDatabaseError {
- public:
-  ETimeout(std::string operation, int seconds, bool login)
-      : EDatabaseError("Zeitgrenze von " + std::to_string(seconds) + " s abgelaufen",
-                       std::move(operation)),
-        seconds_(seconds),
-        login_(login) {}
-
-  int Seconds() const { return seconds_; }
-  // Whether the bound of the login ran out, rather than that of a request.
-  bool DuringLogin() const { return login_; }
-
- private:
-  int seconds_;
-  bool login_;
-};
-
 // The diagnostic records of `handle`: their text, one record a line ("SQLSTATE: message"),
 // and their states and codes.
 struct Diagnostics {
@@ -70,8 +51,8 @@ struct Diagnostics {
   std::vector<DiagnosticRecord> records;
 };
 
-// Once a driver call has run out of time these throw ETimeout instead: the records then
-// tell of the cancel only.
+// After a driver call that ran out of time the records tell of the cancel only: the caller
+// asks the call watch first (ThrowIfTimedOut, call_watch.h).
 Diagnostics ReadDiagnostics(SQLSMALLINT handle_type, SQLHANDLE handle);
 // The error of `operation` that the diagnostic records of `handle` describe.
 EDatabaseError DiagnosticError(SQLSMALLINT handle_type, SQLHANDLE handle,

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "query/call_watch.h"
 #include "query/database_error.h"
 #include "query/driver_call.h"
 
@@ -13,6 +14,7 @@ OdbcHandle::OdbcHandle(SQLSMALLINT type, SQLHANDLE parent, const char* operation
   if (!SQL_SUCCEEDED(rc)) {
     handle_ = SQL_NULL_HANDLE;
     if (parent != SQL_NULL_HANDLE) {
+      ThrowIfTimedOut();
       ThrowDiagnostics(type == SQL_HANDLE_STMT ? SQL_HANDLE_DBC : SQL_HANDLE_ENV, parent,
                        operation);
     }
@@ -37,6 +39,7 @@ OdbcHandle& OdbcHandle::operator=(OdbcHandle&& other) noexcept {
 void OdbcHandle::Free() {
   if (handle_ == SQL_NULL_HANDLE) return;
   DriverCall call("Close");
+  // A release that fails leaves the handle to the end of the process, which frees it.
   if (type_ == SQL_HANDLE_DBC) SQLDisconnect(handle_);
   SQLFreeHandle(type_, handle_);
   handle_ = SQL_NULL_HANDLE;
@@ -46,5 +49,6 @@ void CheckOdbc(SQLRETURN rc, const OdbcHandle& handle, const char* operation) {
   if (SQL_SUCCEEDED(rc)) return;
   // Reading the diagnostics is a driver call of its own.
   DriverCall call(operation);
+  ThrowIfTimedOut();
   ThrowDiagnostics(handle.type(), handle.get(), operation);
 }

@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "query/driver_call.h"
-#include "query/driver_fault.h"
+#include "query/driver_report.h"
 #include "query/driver_locale.h"
-#include "query/driver_text.h"
-#include "query/locale_text.h"
+#include "text/driver_text.h"
+#include "text/locale_text.h"
 #include "query/stored_classes.h"
 
 std::string_view Field::Text() const {
@@ -50,6 +50,7 @@ void Query::Close() {
   active_ = false;
   {
     DriverCall call("Close");
+    // A cursor that stays open fails the next execute (24000), which reports it.
     SQLFreeStmt(statement_.get(), SQL_CLOSE);
   }
   ThrowIfTimedOut();
@@ -58,13 +59,13 @@ void Query::Close() {
 void Query::ClearSql() {
   lines_.clear();
   prepared_ = false;
-  SetDriverFaultStatement({});
+  SetDriverReportStatement({});
 }
 
 void Query::AddSql(const std::string& line) {
   lines_.push_back(line);
   prepared_ = false;
-  SetDriverFaultStatement(SqlText());
+  SetDriverReportStatement(SqlText());
 }
 
 std::string Query::SqlText() const {
@@ -88,6 +89,7 @@ void Query::Prepare() {
   // Drivers differ in whether they reject a statement here or at execution; either way it
   // is reported when the query is opened.
   if (!SQL_SUCCEEDED(rc)) {
+    ThrowIfTimedOut();
     prepare_error_.emplace(DiagnosticError(SQL_HANDLE_STMT, statement_.get(), "Open"));
   }
   prepared_ = true;
@@ -107,12 +109,16 @@ void Query::Open() {
     DriverCall call("Open");
     SQLRETURN rc = SQLExecute(statement_.get());
     if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
+      ThrowIfTimedOut();
       EDatabaseError error = DiagnosticError(SQL_HANDLE_STMT, statement_.get(), "Open");
+      // The statement's own error is what the run reports; a close that fails with it adds
+      // nothing, and the next execute reports a cursor left open.
       SQLFreeStmt(statement_.get(), SQL_CLOSE);
       throw error;
     }
     CheckOdbc(SQLNumResultCols(statement_.get(), &columns), statement_, "Open");
     if (columns == 0) {
+      // As above.
       SQLFreeStmt(statement_.get(), SQL_CLOSE);
       throw ENoResultSet();
     }

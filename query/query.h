@@ -21,7 +21,7 @@
 #include "query/driver_traits.h"
 #include "query/odbc_handle.h"
 #include "query/rowset.h"
-#include "query/value_text.h"
+#include "text/value_text.h"
 
 // One column of the current row.
 class Field {

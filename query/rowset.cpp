@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "query/call_watch.h"
 #include "query/database_error.h"
 #include "query/driver_call.h"
 
@@ -64,6 +65,8 @@ void Rowset::Bind(const OdbcHandle& statement, const std::vector<ColumnForm>& fo
   SQLULEN taken = 0;
   {
     DriverCall call("Open");
+    // A binding that stays is one of a column behind this result's, which the driver never
+    // writes, or one that the binding below replaces.
     SQLFreeStmt(handle, SQL_UNBIND);
     if (!SQL_SUCCEEDED(SQLSetStmtAttr(handle, SQL_ATTR_ROW_ARRAY_SIZE,
                                       reinterpret_cast<SQLPOINTER>(wanted), 0))) {
@@ -82,10 +85,17 @@ void Rowset::Bind(const OdbcHandle& statement, const std::vector<ColumnForm>& fo
                          "Open");
   }
   row_status_.assign(rows_, SQL_ROW_SUCCESS);
-  {
-    DriverCall call("Open");
-    SQLSetStmtAttr(handle, SQL_ATTR_ROWS_FETCHED_PTR, &fetched_, 0);
-    SQLSetStmtAttr(handle, SQL_ATTR_ROW_STATUS_PTR, row_status_.data(), 0);
+  // Only a rowset of several rows is counted and its rows' states read: without them its
+  // rows could not be told, and a result would lose rows or repeat them.
+  for (const auto& [attribute, place] :
+       {std::pair<SQLINTEGER, SQLPOINTER>{SQL_ATTR_ROWS_FETCHED_PTR, &fetched_},
+        {SQL_ATTR_ROW_STATUS_PTR, row_status_.data()}}) {
+    SQLRETURN rc;
+    {
+      DriverCall call("Open");
+      rc = SQLSetStmtAttr(handle, attribute, place, 0);
+    }
+    if (rows_ > 1) CheckOdbc(rc, statement, "Open");
   }
   columns_.clear();
   columns_.resize(forms.size());
@@ -201,6 +211,7 @@ size_t Rowset::Fetch(const char* operation) {
     for (size_t row = 0; row < rows; ++row) {
       if (row_status_[row] == SQL_ROW_ERROR) {
         DriverCall call(operation);
+        ThrowIfTimedOut();
         ThrowDiagnostics(SQL_HANDLE_STMT, statement_->get(), operation);
       }
     }

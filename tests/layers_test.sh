@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
 # The folders form layers, each a library linked only downward:
-#   base <- settings, query, lines <- download <- app
+#   base <- settings, text, lines;  text <- query;  base <- download;
+#   settings, query, lines, download <- app
 # A file takes in only headers of its own folder and of the folders below it, directly or
-# through the headers it includes. The line store (lines/) and the download file writer
+# through the headers it includes: text/ nothing but base/, query/ text/ and base/, and no
+# library anything of app/. The line store (lines/) and the download file writer
 # (download/) meet at one header, lines/line_source.h: download/ takes in nothing else of
 # lines/, and lines/ nothing of download/. ODBC headers appear only in query/; ICU headers
 # only in the sources of lines/, never in a header; the headers of app/ take in neither
-# ODBC nor the threads of the sort. Fails, naming the way in, on every file that breaks a
-# rule. See doc/design.md, "Layers".
+# ODBC nor the threads of the sort. Inside a folder no two files use each other in a loop (a.cpp
+# includes b.h and b.cpp includes a.h, or a longer ring). Fails, naming the way in, on every
+# file that breaks a rule. See doc/design.md, "Layers".
 set -euo pipefail
 cd "$1"
 status=0
 
-folders="base settings query lines download app"
+folders="base settings text query lines download app"
 interface="lines/line_source.h"
 odbc='^(sql|sqlext|sqltypes|sqlucode)\.h$'
 icu='^unicode/'
@@ -22,10 +25,11 @@ allowed() {
   case "$1" in
     base) echo "base" ;;
     settings) echo "settings base" ;;
-    query) echo "query base" ;;
+    text) echo "text base" ;;
+    query) echo "query text base" ;;
     lines) echo "lines base" ;;
     download) echo "download base" ;;
-    app) echo "app settings query lines download base" ;;
+    app) echo "app settings text query lines download base" ;;
   esac
 }
 
@@ -113,5 +117,21 @@ for folder in $folders; do
       done
     done
   done
+done
+# The files of a folder, each with its header, as one unit: a unit that includes the header of
+# another uses it. The uses of each folder must form no loop.
+for folder in $folders; do
+  uses=""
+  for file in $(find "$folder" -name '*.h' -o -name '*.cpp' | sort); do
+    unit=${file%.*}
+    for header in ${direct[$file]}; do
+      used=${header%.*}
+      [ "${header%%/*}" = "$folder" ] && [ "$used" != "$unit" ] && uses+="$unit $used"$'\n'
+    done
+  done
+  [ -n "$uses" ] || continue
+  if ! loop=$(printf '%s' "$uses" | tsort 2>&1 >/dev/null); then
+    fail "$folder/ has files that use each other in a loop: $(echo "$loop" | sed -n 's/^tsort: \([^-].*\)$/\1/p' | grep -v 'input contains a loop' | tr '\n' ' ')"
+  fi
 done
 exit "$status"

@@ -96,7 +96,7 @@ TEST_P(CheckParmTest, TakesTheArgumentsAndChecksThem) {
       : c.result == 1 ? "zu wenige Argumente: " + std::to_string(c.args.size()) +
                             " statt 4 (Sektionsname Terminalname Zieldatei ReplaceFlag)"
                       : "ReplaceFlag '" + arg(4) + "': erlaubt sind 0 (Anhaengen) und 1 (Ersetzen)";
-  EXPECT_EQ(state.failureReason, reason);
+  EXPECT_EQ(state.failure_reason, reason);
   if (c.result == 0) {
     if (c.trace) expected += "End CheckParm\n";
   } else {

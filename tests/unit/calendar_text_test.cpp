@@ -1,6 +1,6 @@
 // The drivers' texts of dates and times: which are valid values, and what they hold.
 
-#include "query/calendar_text.h"
+#include "text/calendar_text.h"
 
 #include <gtest/gtest.h>
 

@@ -14,9 +14,8 @@
 #include <thread>
 
 #include "child_process.h"
-#include "query/database_error.h"
 #include "query/driver_call.h"
-#include "query/driver_fault.h"
+#include "query/driver_report.h"
 
 namespace {
 
@@ -48,7 +47,7 @@ void Watch(int login_seconds, int request_seconds) {
 TEST(CallWatchTest, CallThatDoesNotComeBackEndsTheProcessWithTheReport) {
   const unit::ChildEnding got = RunInChild([] {
     Watch(kBound, kBound);
-    SetDriverFaultStatement(kSelect);
+    SetDriverReportStatement(kSelect);
     DriverCall outer("Open");
     DriverCall call("FindNext");
     std::this_thread::sleep_for(60s);

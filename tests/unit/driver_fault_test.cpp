@@ -17,6 +17,7 @@
 #include "child_process.h"
 #include "query/data_module.h"
 #include "query/driver_call.h"
+#include "query/driver_report.h"
 
 namespace {
 
@@ -113,14 +114,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FaultCase{"SegvInsideACall",
                   [] {
-                    SetDriverFaultStatement(kSelect);
+                    SetDriverReportStatement(kSelect);
                     DriverCall call("FindNext");
                     WriteReadOnlyPage();
                   },
                   {4, 0, Report("FindNext", kSelect, "SIGSEGV")}},
         FaultCase{"BusInsideACall",
                   [] {
-                    SetDriverFaultStatement(kSelect);
+                    SetDriverReportStatement(kSelect);
                     DriverCall call("Open");
                     ReadBeyondMappedFile();
                   },

@@ -2,7 +2,7 @@
 // whole number as it stands, floating point in the general form, in a logical column a
 // number as Wahr or Falsch, a date or time in the locale's form, anything else as it came.
 
-#include "query/driver_text.h"
+#include "text/driver_text.h"
 
 #include <gtest/gtest.h>
 

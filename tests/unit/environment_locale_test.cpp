@@ -126,7 +126,7 @@ TEST_F(EnvironmentLocaleTest, RefusalNamesTheLocaleAndEndsWithTen) {
   EXPECT_EQ(CheckLocale(state), 10);
   EXPECT_EQ(console.Text(), "Gebietsschema nicht verfuegbar: " + kMissing + "\n");
   // The reason names the variable that named it.
-  EXPECT_EQ(state.failureReason, "Gebietsschema " + kMissing +
+  EXPECT_EQ(state.failure_reason, "Gebietsschema " + kMissing +
                                      " aus LC_COLLATE ist nicht installiert (locale -a nennt "
                                      "die installierten)");
 }

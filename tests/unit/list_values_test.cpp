@@ -96,7 +96,7 @@ TEST(GetFirValues, RefusedListSectionEndsBeforeAnyStatementRuns) {
   RunState state;
   state.console = &console;
   state.dm1 = std::make_unique<Tdm1>();
-  state.executablePath = (dir / "QUARNELSTROBEX.EXE").string();
+  state.executable_path = (dir / "QUARNELSTROBEX.EXE").string();
   state.DbSys = "SYS1";
   state.FirCount = 5;
   // No statement file: GETFIR1 has no first line, which the statement file refuses.

@@ -2,7 +2,7 @@
 // locale: unchanged where it reads as UTF-8 (UTF-8 itself, and ASCII under C), converted
 // for a single-byte code page.
 
-#include "query/locale_text.h"
+#include "text/locale_text.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // Under the server's rules for literals backslashes are doubled too, character by character
 // in the connection's character set, and a value that is no valid text there is marked.
 
-#include "query/placeholder.h"
+#include "text/placeholder.h"
 
 #include <gtest/gtest.h>
 

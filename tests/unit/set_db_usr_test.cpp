@@ -203,11 +203,11 @@ TEST_F(SetDbUsrTest, AnyMissingValueGives5AndLeavesTheConnection) {
     }
     WriteConverted(Records(present));
     console_.Clear();
-    state_.failureReason.clear();
+    state_.failure_reason.clear();
     EXPECT_EQ(SetDbUsr(state_), 5) << missing;
     EXPECT_EQ(console_.Text(), HelpBlock()) << missing;
     // The reason names the key, never a value.
-    EXPECT_EQ(state_.failureReason, "Konvertierte Ini-Datei " +
+    EXPECT_EQ(state_.failure_reason, "Konvertierte Ini-Datei " +
                                         unit::fs::canonical(root_ / "Files/12345").string() +
                                         ": kein Wert fuer " + missing)
         << missing;
@@ -240,7 +240,7 @@ TEST_F(SetDbUsrTest, FileThatIsNoneOrCannotBeReadSaysWhy) {
   EXPECT_EQ(SetDbUsr(state_), 99);
   EXPECT_EQ(console_.Text(), "Konvertierte Ini-Datei nicht gefunden");
   const std::string path = unit::fs::canonical(root_ / "Files/12345").string();
-  EXPECT_EQ(state_.failureReason,
+  EXPECT_EQ(state_.failure_reason,
             "Konvertierte Ini-Datei " + path +
                 ": keine regulaere Datei; QUARNELSTROBEX.EXE --help zeigt die Verwendung und wo "
                 "gesucht wird");

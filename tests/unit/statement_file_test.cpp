@@ -84,7 +84,7 @@ class GetIniValuesTest : public testing::Test {
  protected:
   GetIniValuesTest() {
     state_.console = &console_;
-    state_.executablePath = (dir_ / "QUARNELSTROBEX.EXE").string();
+    state_.executable_path = (dir_ / "QUARNELSTROBEX.EXE").string();
     state_.DbSys = "SYS1";
   }
 
@@ -165,11 +165,11 @@ TEST_F(GetIniValuesTest, SectionWithoutFirstLineGivesOneBlankAndResult3) {
     std::string section;
     std::string executable;
   };
-  const std::string present = state_.executablePath;
+  const std::string present = state_.executable_path;
   const std::string absent = (dir_ / "OTHER.EXE").string();
   for (const Case& c :
        std::vector<Case>{{"MAIN", present}, {"NOSUCH", present}, {"MAIN", absent}}) {
-    state_.executablePath = c.executable;
+    state_.executable_path = c.executable;
     state_.SqlStatement = "earlier";
     EXPECT_EQ(GetIniValues(state_, c.section), 3) << c.section << " " << c.executable;
     EXPECT_EQ(state_.SqlStatement, " ") << c.section << " " << c.executable;
@@ -181,7 +181,7 @@ TEST_F(GetIniValuesTest, ReadsFromTheStatementDirectoryWhenOneIsSet) {
   unit::TempDir statements;
   WriteStatements("[MAIN]\nSQL001=SELECT BESIDE\n");
   unit::WriteBytes(statements / "QUARNELSTROBEX.SYS1.INI", "[MAIN]\nSQL001=SELECT ETC\n");
-  state_.statementDirectory = statements.path().string();
+  state_.statement_directory = statements.path().string();
   EXPECT_EQ(GetIniValues(state_, "MAIN"), 0);
   EXPECT_EQ(state_.SqlStatement, " SELECT ETC ");
   std::filesystem::remove(statements / "QUARNELSTROBEX.SYS1.INI");

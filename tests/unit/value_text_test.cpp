@@ -2,7 +2,7 @@
 // the locale's decimal separator, at most 15 significant digits, "Wahr"/"Falsch", and the
 // locale's date and time formats.
 
-#include "query/value_text.h"
+#include "text/value_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,13 @@
 // The download file writer in-process: a stop requested in the middle of the write, lines
-// that cannot be read to the end, the reason of a failure, and the lock against other runs
-// (held here by the test through a descriptor of its own).
+// that cannot be read to the end, an undo that fails, the reason of a failure, and the lock
+// against other runs (held here by the test through a descriptor of its own).
 
 #include "download/download_file_writer.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +21,30 @@
 
 #include "directory_names.h"
 #include "unit/unit_test_support.h"
+
+// The calls with which an append is undone, failing with the given errno while it is not 0:
+// they take the place of the C library's in this executable, and otherwise make the
+// system call themselves.
+namespace {
+int ftruncate_error = 0;
+int unlinkat_error = 0;
+}  // namespace
+
+extern "C" int ftruncate(int fd, off_t length) noexcept {
+  if (ftruncate_error != 0) {
+    errno = ftruncate_error;
+    return -1;
+  }
+  return static_cast<int>(syscall(SYS_ftruncate, fd, length));
+}
+
+extern "C" int unlinkat(int directory, const char* name, int flags) noexcept {
+  if (unlinkat_error != 0) {
+    errno = unlinkat_error;
+    return -1;
+  }
+  return static_cast<int>(syscall(SYS_unlinkat, directory, name, flags));
+}
 
 namespace {
 
@@ -140,6 +165,55 @@ INSTANTIATE_TEST_SUITE_P(DownloadFileWriter, UndoTest,
                          [](const testing::TestParamInfo<TargetCase>& info) {
                            return info.param.name;
                          });
+
+// An append that cannot take its records off again does not leave the target as it was:
+// it fails with the reason of the undo, also when it was stopped.
+struct FailedUndoCase {
+  const char* name;
+  bool exists;
+  bool stop;          // stopped between the pieces, else lines that fail midway
+  int* failing_call;  // the call of the undo that fails: ftruncate_error or unlinkat_error
+  const char* call;
+  std::string left;  // what the target holds afterwards, at its start
+  bool records_left;  // whether records of the append follow
+};
+
+void PrintTo(const FailedUndoCase& c, std::ostream* os) { *os << c.name; }
+
+class FailedUndoTest : public testing::TestWithParam<FailedUndoCase> {
+ protected:
+  ~FailedUndoTest() override { ftruncate_error = unlinkat_error = 0; }
+};
+
+TEST_P(FailedUndoTest, AppendFailsWithTheReasonOfTheUndo) {
+  const FailedUndoCase& c = GetParam();
+  TempDir dir;
+  const fs::path target = dir / "out.dta";
+  if (c.exists) WriteBytes(target, kOld);
+  const std::vector<std::string> many = ManyLines();
+  Lines lines(many, c.stop ? SIZE_MAX : many.size() - 10);
+  Control control;
+  if (c.stop) control.stop_at = 3;
+  *c.failing_call = EIO;
+  const WriteResult result = WriteDownloadFile(target.string(), WriteMode::kAppend, lines, control);
+  ftruncate_error = unlinkat_error = 0;
+  EXPECT_EQ(result.outcome, WriteOutcome::kFailed);
+  EXPECT_EQ(result.failure.path(), target.string());
+  EXPECT_STREQ(result.failure.operation(), c.call);
+  EXPECT_EQ(result.failure.error(), EIO);
+  const std::string content = ReadAll(target);
+  EXPECT_EQ(content.substr(0, c.left.size()), c.left);
+  EXPECT_EQ(content.size() > c.left.size(), c.records_left);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DownloadFileWriter, FailedUndoTest,
+    testing::Values(
+        FailedUndoCase{"StoppedNotCutBack", true, true, &ftruncate_error, "ftruncate", kOld, true},
+        FailedUndoCase{"FailedNotCutBack", true, false, &ftruncate_error, "ftruncate", kOld, true},
+        // A created target that cannot be removed is cut back to nothing.
+        FailedUndoCase{"CreatedNotRemoved", false, false, &unlinkat_error, "unlinkat", "", false}),
+    [](const testing::TestParamInfo<FailedUndoCase>& info) { return info.param.name; });
 
 class LockTest : public testing::TestWithParam<WriteMode> {
  protected:

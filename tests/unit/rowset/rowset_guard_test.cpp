@@ -44,6 +44,7 @@ struct FakeDriver {
   size_t next = 0;
   SQLULEN array_size = 1;
   SQLULEN* fetched = nullptr;
+  bool counts_no_rows = false;  // refuses SQL_ATTR_ROWS_FETCHED_PTR
   std::vector<Binding> bindings = std::vector<Binding>(3);
 };
 FakeDriver driver;
@@ -57,7 +58,10 @@ SQLRETURN SQL_API SQLFreeStmt(SQLHSTMT, SQLUSMALLINT) { return SQL_SUCCESS; }
 
 SQLRETURN SQL_API SQLSetStmtAttr(SQLHSTMT, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER) {
   if (attribute == SQL_ATTR_ROW_ARRAY_SIZE) driver.array_size = reinterpret_cast<SQLULEN>(value);
-  if (attribute == SQL_ATTR_ROWS_FETCHED_PTR) driver.fetched = static_cast<SQLULEN*>(value);
+  if (attribute == SQL_ATTR_ROWS_FETCHED_PTR) {
+    if (driver.counts_no_rows) return SQL_ERROR;
+    driver.fetched = static_cast<SQLULEN*>(value);
+  }
   return SQL_SUCCESS;
 }
 
@@ -142,6 +146,25 @@ TEST_F(RowsetGuardTest, RightDriverGivesEveryRowInItsPlace) {
     }
   }
   EXPECT_EQ(seen, 45u);
+}
+
+// Without the count of a rowset's rows its rows cannot be told: such a driver fails the open
+// of a rowset of several rows, and one row per fetch needs no count.
+TEST_F(RowsetGuardTest, DriverThatCannotCountTheRowsOfARowsetFailsItsOpen) {
+  Deliver(45, Fault::kNone);
+  driver.counts_no_rows = true;
+  try {
+    rowset_.Bind(statement_, kForms, DriverTraits{}, 20);
+    FAIL() << "a rowset without its count was bound";
+  } catch (const EDatabaseError& error) {
+    EXPECT_EQ(error.Operation(), "Open");
+  }
+  Deliver(3, Fault::kNone);
+  driver.counts_no_rows = true;
+  rowset_.Bind(statement_, kForms, DriverTraits{}, 1);
+  size_t rows = 0;
+  while (rowset_.Fetch("FindNext") != 0) ++rows;
+  EXPECT_EQ(rows, 3u);
 }
 
 struct FaultCase {

@@ -1,4 +1,4 @@
-#include "query/placeholder.h"
+#include "text/placeholder.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
-#include "query/driver_text.h"
+#include "text/driver_text.h"
 
 #include <charconv>
 #include <cstdint>
 #include <limits>
 #include <optional>
 
-#include "query/calendar_text.h"
+#include "text/calendar_text.h"
 
 namespace {
 

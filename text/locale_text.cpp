@@ -1,4 +1,4 @@
-#include "query/locale_text.h"
+#include "text/locale_text.h"
 
 #include <iconv.h>
 

@@ -1,4 +1,4 @@
-#include "query/value_text.h"
+#include "text/value_text.h"
 
 #include <langinfo.h>
 

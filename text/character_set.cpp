@@ -1,4 +1,4 @@
-#include "query/character_set.h"
+#include "text/character_set.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
-#include "query/column_form.h"
-#include "query/value_text.h"
+#include "text/field_kind.h"
+#include "text/value_text.h"
 
 // The text of the value `text` of a column of `kind`: `text` itself, or `out` holding the
 // formatted text.

@@ -1,4 +1,4 @@
-#include "query/calendar_text.h"
+#include "text/calendar_text.h"
 
 namespace {
 

@@ -8,14 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "query/character_set.h"
-
-// How the server reads the string literals of a connection.
-struct LiteralRules {
-  bool backslash_escapes = false;  // a backslash escapes the character after it
-  CharacterSet character_set = CharacterSet::kAsciiStandsAlone;
-  std::string character_set_name;  // as the server calls it
-};
+#include "text/literal_rules.h"
 
 struct Substitution {
   int count = 0;  // the occurrences replaced
