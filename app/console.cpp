@@ -24,14 +24,14 @@ void StdoutConsole::Write(std::string_view text) {
   if (progress_ != nullptr) progress_->Hide();
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
-  if (failureError_ == 0 && std::ferror(stdout)) failureError_ = errno != 0 ? errno : EIO;
-  if (!text.empty()) lineOpen_ = text.back() != '\n';
+  if (failure_error_ == 0 && std::ferror(stdout)) failure_error_ = errno != 0 ? errno : EIO;
+  if (!text.empty()) line_open_ = text.back() != '\n';
 }
 
 void StdoutConsole::WriteError(std::string_view line) {
   if (progress_ != nullptr) progress_->Hide();
   // Unbuffered: nothing of it waits for the end of the process.
-  if (lineOpen_ && SameOutputs()) std::fputc('\n', stderr);
+  if (line_open_ && SameOutputs()) std::fputc('\n', stderr);
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
 

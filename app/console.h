@@ -1,7 +1,7 @@
 #pragma once
 // The one writer of all console output. The tool's messages go to standard output; the
-// reason line of a failure goes to standard error. Tests replace the sink to capture what
-// a run printed.
+// reason line of a failure goes to standard error. Tests put a writer of their own in its
+// place to capture what a run printed.
 
 #include <string>
 #include <string_view>
@@ -33,28 +33,10 @@ class StdoutConsole final : public Console {
   // ended first, so that the reason line stands on a line of its own.
   void WriteError(std::string_view line) override;
   bool Failed() const override;
-  int FailureError() const override { return failureError_; }
+  int FailureError() const override { return failure_error_; }
 
  private:
   ProgressLine* progress_;
-  bool lineOpen_ = false;  // the last text written to standard output did not end a line
-  int failureError_ = 0;
-};
-
-// Collects everything written, for tests.
-class CapturingConsole final : public Console {
- public:
-  void Write(std::string_view text) override { text_.append(text); }
-  void WriteError(std::string_view line) override { errors_.append(line); }
-  const std::string& Text() const { return text_; }
-  // What went to standard error.
-  const std::string& Errors() const { return errors_; }
-  void Clear() {
-    text_.clear();
-    errors_.clear();
-  }
-
- private:
-  std::string text_;
-  std::string errors_;
+  bool line_open_ = false;  // the last text written to standard output did not end a line
+  int failure_error_ = 0;
 };

@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
   // instead of killing the process.
   signal(SIGPIPE, SIG_IGN);
   // A driver that crashes ends the run as a database error.
-  InstallDriverFaultHandler(DriverFaultBlock(), kExitDatabaseError);
+  InstallDriverFaultHandler(DriverFaultBlock(), kExitDatabaseFailed);
   RunState state;
   StdoutConsole console(&state.progress);
   state.console = &console;

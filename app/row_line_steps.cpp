@@ -1,7 +1,7 @@
 #include "app/row_line_steps.h"
 
 #include "app/run_state.h"
-#include "app/sort_memory.h"
+#include "app/spill_failure.h"
 #include "lines/row_line_format.h"
 #include "query/data_module.h"
 

@@ -18,7 +18,7 @@
 #include "app/row_line_steps.h"
 #include "app/run_state.h"
 #include "app/set_db_usr.h"
-#include "app/sort_memory.h"
+#include "app/sort_setting.h"
 #include "app/stop_signals.h"
 #include "app/timeout_setting.h"
 #include "app/trace.h"
@@ -105,12 +105,12 @@ int RunSequence(RunState& state, int argc, const char* const* argv) {
                               timeout.Seconds()));
     state.console->Write(DatabaseErrorBlock(timeout.Operation(), state.dm1->Qry1.SqlText(),
                                             TimeoutMessage(timeout.Seconds())));
-    code = kExitDatabaseError;
+    code = kExitDatabaseFailed;
   } catch (const EDatabaseError& error) {
     // The statement text, never the login, goes with the message.
     state.console->Write(DatabaseErrorBlock(
         error.Operation(), state.dm1 ? state.dm1->Qry1.SqlText() : std::string(), error.what()));
-    code = kExitDatabaseError;
+    code = kExitDatabaseFailed;
   } catch (const std::bad_alloc& error) {
     SetFailureReason(state, std::string("Unerwarteter Fehler: ") + std::strerror(ENOMEM) + " (" +
                                 error.what() + ")");

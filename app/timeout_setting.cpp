@@ -51,8 +51,7 @@ int TakeTimeout(RunState& state) {
                                   "' ist keine ganze Zahl von 1 bis 86400");
       state.console->Write(std::string("Ungueltige Zeitgrenze: QUARNELSTROBEX_TIMEOUT=") + value +
                            "\nErlaubt ist eine ganze Zahl von Sekunden von 1 bis 86400.\n");
-      // The code of an unusable setting of the environment.
-      return kExitSortSpace;
+      return kExitUnusableSetting;
     }
   }
   state.timeout_seconds = timeout.value_or(0);

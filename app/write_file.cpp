@@ -6,7 +6,7 @@
 #include "app/exit_codes.h"
 #include "app/failure_reason.h"
 #include "app/run_state.h"
-#include "app/sort_memory.h"
+#include "app/spill_failure.h"
 #include "app/stop_signals.h"
 #include "app/timeout_setting.h"
 #include "app/trace.h"
@@ -25,11 +25,11 @@ class RunWriteControl final : public WriteControl {
   bool BeginCommit() override { return CommitUnlessStopped(); }
   void Waiting() override {
     Trace(state_, "Warte auf die Zieldatei, die ein anderer Lauf schreibt\n");
-    waitStart_ = std::chrono::steady_clock::now();
+    wait_start_ = std::chrono::steady_clock::now();
   }
   bool KeepWaiting() override {
     const int bound = state_.timeout_seconds;
-    if (bound == 0 || std::chrono::steady_clock::now() - waitStart_ < std::chrono::seconds(bound)) {
+    if (bound == 0 || std::chrono::steady_clock::now() - wait_start_ < std::chrono::seconds(bound)) {
       return true;
     }
     Trace(state_, TimeoutTrace(TimeoutKind::kTargetLock, bound));
@@ -38,7 +38,7 @@ class RunWriteControl final : public WriteControl {
 
  private:
   RunState& state_;
-  std::chrono::steady_clock::time_point waitStart_;
+  std::chrono::steady_clock::time_point wait_start_;
 };
 
 }  // namespace
@@ -63,7 +63,7 @@ int WriteFile(RunState& state) {
                          IoFailureReason(state, "Zieldatei", state.Zieldatei, result.failure));
         state.console->Write("Datei konnte nicht erstellt werden:\n" + state.Zieldatei + "\n");
         Trace(state, "End WriteFile\n");
-        return kExitDownloadFile;
+        return kExitDownloadFileFailed;
     }
   }
   Trace(state, "End WriteFile\n");

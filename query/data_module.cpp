@@ -1,8 +1,3 @@
 #include "query/data_module.h"
 
-Tdm1::Tdm1() : Qry1("Qry1", VELMORANT) {
-  VELMORANT.DatabaseName = "ZRDB";
-  VELMORANT.LoginPrompt = false;
-  VELMORANT.SessionName = "Default";
-  Qry1.DatabaseName = "ZRDB";
-}
+Tdm1::Tdm1() : Qry1("Qry1", VELMORANT) { VELMORANT.DatabaseName = "ZRDB"; }

@@ -14,9 +14,8 @@ class Database {
  public:
   Database();
 
+  // The name that starts the message of an operation the open connection refuses.
   std::string DatabaseName;
-  bool LoginPrompt = false;
-  std::string SessionName;
 
   int ParamCount() const { return static_cast<int>(params_.size()); }
   const std::string& Param(int index) const { return params_.at(index); }

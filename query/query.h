@@ -47,8 +47,8 @@ class Query {
  public:
   Query(std::string name, Database& database);
 
+  // Starts the message of an operation on the closed query.
   const std::string Name;
-  std::string DatabaseName;
 
   // Ends the current result; nothing on a closed query.
   void Close();

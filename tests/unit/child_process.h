@@ -37,7 +37,7 @@ inline ChildEnding RunInChild(void (*body)()) {
     dup2(out[1], STDOUT_FILENO);
     rlimit no_core{0, 0};
     setrlimit(RLIMIT_CORE, &no_core);
-    InstallDriverFaultHandler(DriverFaultBlock(), kExitDatabaseError);
+    InstallDriverFaultHandler(DriverFaultBlock(), kExitDatabaseFailed);
     body();
     _exit(0);
   }

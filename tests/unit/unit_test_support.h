@@ -1,14 +1,17 @@
 #pragma once
 // Small helpers shared by the unit tests: a private temporary directory, writing files
-// byte for byte, and scoped changes of the locale and the working directory.
+// byte for byte, scoped changes of the locale and the working directory, and test names
+// made of other names.
 // Every test process gets directories of its own, so tests may run in parallel.
 
+#include <cctype>
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace unit {
 
@@ -79,5 +82,13 @@ class ScopedCwd {
  private:
   fs::path previous_;
 };
+
+// `text` as a part of a test's name, which takes letters and digits only: "de_DE.UTF-8"
+// gives "de_DE_UTF_8".
+inline std::string TestNameOf(std::string_view text) {
+  std::string name;
+  for (const char c : text) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return name;
+}
 
 }  // namespace unit

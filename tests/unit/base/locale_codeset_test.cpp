@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "unit/unit_test_support.h"
 
 namespace {
@@ -18,16 +20,28 @@ TEST(LocaleCodeset, Utf8AndAsciiReadAsUtf8) {
   for (const auto& c : cases) EXPECT_EQ(ReadsAsUtf8(c.codeset), c.utf8) << c.codeset;
 }
 
-TEST(LocaleCodeset, NamesTheCharacterSetOfTheLocale) {
-  const struct {
-    const char* locale;
-    const char* codeset;
-  } cases[] = {{"C", "ANSI_X3.4-1968"}, {"de_DE.UTF-8", "UTF-8"}, {"de_DE", "ISO-8859-1"}};
-  for (const auto& c : cases) {
-    unit::ScopedLocale locale(c.locale);
-    if (!locale.ok()) continue;
-    EXPECT_EQ(LocaleCodeset(), c.codeset) << c.locale;
-  }
+struct CodesetCase {
+  const char* locale;
+  const char* codeset;
+};
+
+void PrintTo(const CodesetCase& c, std::ostream* os) { *os << c.locale; }
+
+class LocaleCodesetTest : public testing::TestWithParam<CodesetCase> {};
+
+// Each locale is one that tools/setup.sh installs; a machine without it skips its case.
+TEST_P(LocaleCodesetTest, NamesTheCharacterSetOfTheLocale) {
+  unit::ScopedLocale locale(GetParam().locale);
+  if (!locale.ok()) GTEST_SKIP() << "locale " << GetParam().locale << " is not installed";
+  EXPECT_EQ(LocaleCodeset(), GetParam().codeset);
 }
+
+INSTANTIATE_TEST_SUITE_P(LocaleCodeset, LocaleCodesetTest,
+                         testing::Values(CodesetCase{"C", "ANSI_X3.4-1968"},
+                                         CodesetCase{"de_DE.UTF-8", "UTF-8"},
+                                         CodesetCase{"de_DE", "ISO-8859-1"}),
+                         [](const testing::TestParamInfo<CodesetCase>& info) {
+                           return unit::TestNameOf(info.param.locale);
+                         });
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "app/console.h"
-#include "child_process.h"
+#include "unit/child_process.h"
 #include "query/data_module.h"
 #include "query/driver_call.h"
 #include "query/driver_report.h"

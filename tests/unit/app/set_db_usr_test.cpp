@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "app/console.h"
 #include "app/help_texts.h"
 #include "app/run_state.h"
 #include "query/data_module.h"
-#include "unit_test_support.h"
+#include "unit/capturing_console.h"
+#include "unit/unit_test_support.h"
 
 namespace {
 
@@ -93,7 +93,7 @@ class SetDbUsrTest : public testing::Test {
   }
 
   static std::string HelpBlock() {
-    CapturingConsole help;
+    unit::CapturingConsole help;
     RunState other;
     other.console = &help;
     PrintBanner(other);
@@ -107,7 +107,7 @@ class SetDbUsrTest : public testing::Test {
   TempDir root_dir_;
   const unit::fs::path root_ = root_dir_.path();
   ScopedCwd cwd_;
-  CapturingConsole console_;
+  unit::CapturingConsole console_;
   RunState state_;
 };
 

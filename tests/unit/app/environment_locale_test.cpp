@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/console.h"
 #include "app/run_state.h"
+#include "unit/capturing_console.h"
 
 namespace {
 
@@ -120,7 +120,7 @@ TEST_F(EnvironmentLocaleTest, FindsTheNameThatCannotBeLoadedAsTheCLibraryDoes) {
 
 TEST_F(EnvironmentLocaleTest, RefusalNamesTheLocaleAndEndsWithTen) {
   ScopedLocaleEnvironment environment({{"LANG", "de_DE.UTF-8"}, {"LC_COLLATE", kMissing}});
-  CapturingConsole console;
+  unit::CapturingConsole console;
   RunState state;
   state.console = &console;
   EXPECT_EQ(CheckLocale(state), 10);
@@ -151,7 +151,7 @@ TEST_F(EnvironmentLocaleTest, ReasonNamesTheVariableThatNamedTheLocale) {
 
 TEST_F(EnvironmentLocaleTest, LoadableLocaleGoesOnWithoutAWord) {
   ScopedLocaleEnvironment environment({{"LANG", "de_DE.UTF-8"}, {"LC_NUMERIC", "C"}});
-  CapturingConsole console;
+  unit::CapturingConsole console;
   RunState state;
   state.console = &console;
   EXPECT_EQ(CheckLocale(state), 0);

@@ -1,15 +1,14 @@
 #pragma once
 // The memory the sort may hold lines in before it writes sorted runs to run files, and the
 // directory of those files, both from the environment: QUARNELSTROBEX_SORT_MEMORY (bytes,
-// or a whole number with K, M or G: 1024-based), TMPDIR (default /tmp); and the messages
-// when either is unusable.
+// or a whole number with K, M or G: 1024-based), TMPDIR (default /tmp); and the message
+// when the memory's setting is unusable. A directory that fails the sort is reported by
+// spill_failure.h.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-
-class IoStatus;
 
 inline constexpr uint64_t kMinSortMemory = uint64_t{1} << 20;
 
@@ -25,9 +24,6 @@ std::string SpillDirectory();
 
 struct RunState;
 
-// Takes the budget and the spill directory into sort_memory: 0, or 9 after printing why the
-// value of QUARNELSTROBEX_SORT_MEMORY is refused.
+// Takes the budget and the spill directory into sort_memory: 0, or kExitUnusableSetting
+// after printing why the value of QUARNELSTROBEX_SORT_MEMORY is refused.
 int TakeSortMemory(RunState& state);
-// Prints why the sort could not use its temporary space, or that the limit on open files
-// leaves it too few run files (EMFILE); returns 9.
-int ReportSpillFailure(RunState& state, const IoStatus& failure);

@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "child_process.h"
+#include "unit/child_process.h"
 #include "query/driver_call.h"
 #include "query/driver_report.h"
 

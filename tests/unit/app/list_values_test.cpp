@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "app/console.h"
 #include "app/run_state.h"
 #include "query/data_module.h"
-#include "unit_test_support.h"
+#include "unit/capturing_console.h"
+#include "unit/unit_test_support.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ class SetParm02Test : public testing::Test {
     state_.FirValues[30] = std::string("last");
   }
 
-  CapturingConsole console_;
+  unit::CapturingConsole console_;
   RunState state_;
 };
 
@@ -92,7 +92,7 @@ TEST(StoreFirValue, OutsideTheSlotsStoresNothingAndReadsNoRow) {
 
 TEST(GetFirValues, RefusedListSectionEndsBeforeAnyStatementRuns) {
   unit::TempDir dir;
-  CapturingConsole console;
+  unit::CapturingConsole console;
   RunState state;
   state.console = &console;
   state.dm1 = std::make_unique<Tdm1>();

@@ -1,20 +1,16 @@
-#include "app/sort_memory.h"
+#include "app/sort_setting.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 
 #include "app/console.h"
 #include "app/exit_codes.h"
 #include "app/failure_reason.h"
 #include "app/run_state.h"
-#include "base/io_status.h"
-#include "lines/run_file_room.h"
 
 std::optional<uint64_t> ParseSortMemory(std::string_view text) {
   size_t digits = 0;
@@ -75,29 +71,10 @@ int TakeSortMemory(RunState& state) {
                       "QUARNELSTROBEX_SORT_MEMORY=") +
           value +
           "\nErlaubt sind Bytes oder eine Zahl mit K, M oder G (z. B. 64M), mindestens 1M.\n");
-      return kExitSortSpace;
+      return kExitUnusableSetting;
     }
     budget = *parsed;
   }
   state.sort_memory = SortMemory{budget, SpillDirectory()};
   return 0;
-}
-
-int ReportSpillFailure(RunState& state, const IoStatus& failure) {
-  std::string reason = IoFailureReason(state, "Zwischendateien der Sortierung in",
-                                       state.sort_memory.spill_directory, failure);
-  if (failure.error() == EMFILE) reason += "; ulimit -n " + std::to_string(OpenFileLimit());
-  SetFailureReason(state, std::move(reason));
-  if (failure.error() == EMFILE) {
-    // Every run file is open until the end: the limit on open files, not the directory.
-    state.console->Write("Zu wenige Dateien duerfen offen sein (ulimit -n " +
-                         std::to_string(OpenFileLimit()) +
-                         "): die Sortierung braucht mehr Zwischendateien zugleich.\n");
-    return kExitSortSpace;
-  }
-  // The run files have no name: the message names their directory.
-  state.console->Write("Zwischendatei der Sortierung konnte nicht geschrieben werden:\n" +
-                       state.sort_memory.spill_directory + "\n" + std::strerror(failure.error()) +
-                       "\n");
-  return kExitSortSpace;
 }

@@ -14,7 +14,7 @@
 #include "download/record_format.h"
 #include "lines/line_collator.h"
 #include "lines/row_line_store.h"
-#include "unit_test_support.h"
+#include "unit/unit_test_support.h"
 
 namespace {
 

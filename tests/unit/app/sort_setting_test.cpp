@@ -1,6 +1,6 @@
 // The sort's memory setting: a size in bytes or with a 1024-based unit, at least 1 MiB.
 
-#include "app/sort_memory.h"
+#include "app/sort_setting.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

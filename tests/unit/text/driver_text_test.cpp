@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "unit_test_support.h"
+#include "unit/unit_test_support.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <cstdlib>
 
-#include "unit_test_support.h"
+#include "unit/unit_test_support.h"
 
 namespace {
 

@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "app/console.h"
 #include "app/help_texts.h"
 #include "app/run_state.h"
 #include "expected_texts.h"
+#include "unit/capturing_console.h"
 
 namespace {
 
 using expected::kUsage;
 
 std::string Banner() {
-  CapturingConsole console;
+  unit::CapturingConsole console;
   RunState state;
   state.console = &console;
   PrintBanner(state);
@@ -55,7 +55,7 @@ TEST(HelpTexts, BannerIsAFramedBoxBetweenEmptyLines) {
 }
 
 TEST(HelpTexts, Usage) {
-  CapturingConsole console;
+  unit::CapturingConsole console;
   RunState state;
   state.console = &console;
   PrintUsage(state);
@@ -75,7 +75,7 @@ TEST_P(CheckParmTest, TakesTheArgumentsAndChecksThem) {
   const ArgumentCase& c = GetParam();
   std::vector<const char*> argv = {"QUARNELSTROBEX.EXE"};
   for (const std::string& arg : c.args) argv.push_back(arg.c_str());
-  CapturingConsole console;
+  unit::CapturingConsole console;
   RunState state;
   state.console = &console;
   TakeArguments(state, static_cast<int>(argv.size()), argv.data());

@@ -11,11 +11,14 @@
 #include "lines/line_collator.h"
 #include "lines/row_line_store.h"
 #include "lines/sorted_run.h"
+#include "unit/lines/german_locale_test.h"
 #include "unit/unit_test_support.h"
 
 namespace {
 
+using unit::GermanLocaleTest;
 using unit::ScopedLocale;
+using unit::Sign;
 
 // As a run sorts them: with `while_adding`, full runs are sorted on a second thread while
 // lines are still being added.
@@ -40,16 +43,6 @@ std::vector<std::string> AsMultiset(std::vector<std::string> lines) {
   return lines;
 }
 
-class GermanSortTest : public testing::Test {
- protected:
-  void SetUp() override {
-    if (!locale_.ok()) GTEST_SKIP() << "locale de_DE.UTF-8 is not installed";
-  }
-  ScopedLocale locale_{"de_DE.UTF-8"};
-};
-
-int Sign(int value) { return (value > 0) - (value < 0); }
-
 // The two lines differ, in either order, whichever comes first.
 constexpr int kDiffer = 2;
 
@@ -59,7 +52,7 @@ struct CompareCase {
   int sign;
 };
 
-TEST_F(GermanSortTest, CompareIgnoresCaseOnly) {
+TEST_F(GermanLocaleTest, CompareIgnoresCaseOnly) {
   LineCollator collator(CollationSettings::FromProcessLocale());
   const std::vector<CompareCase> cases = {
       {"abc", "ABC", 0},
@@ -87,7 +80,7 @@ TEST_F(GermanSortTest, CompareIgnoresCaseOnly) {
   }
 }
 
-TEST_F(GermanSortTest, SortsLinguisticallyAndKeepsEveryLine) {
+TEST_F(GermanLocaleTest, SortsLinguisticallyAndKeepsEveryLine) {
   const std::string ae = "\xC3\x84";  // Ä
   const std::vector<std::string> input = {
       "\"Birne\",\"2\"", "\"apfel\",\"1\"", "\"" + ae + "pfel\",\"3\"", "\"APFEL\",\"1\"",
@@ -106,14 +99,14 @@ TEST_F(GermanSortTest, SortsLinguisticallyAndKeepsEveryLine) {
   EXPECT_EQ(sorted[7], "\"Zebra\",\"9\"");
 }
 
-TEST_F(GermanSortTest, ShortLists) {
+TEST_F(GermanLocaleTest, ShortLists) {
   EXPECT_EQ(Sorted({}), std::vector<std::string>{});
   EXPECT_EQ(Sorted({"\"z\",\"\xFF\""}), std::vector<std::string>{"\"z\",\"\xFF\""});
   EXPECT_EQ(Sorted({"\"b\"", "\"A\""}), (std::vector<std::string>{"\"A\"", "\"b\""}));
 }
 
 // Enough lines for several runs, sorted apart, some while lines still come, and merged.
-TEST_F(GermanSortTest, ManyLinesEndInCollationOrderWithTheirBytes) {
+TEST_F(GermanLocaleTest, ManyLinesEndInCollationOrderWithTheirBytes) {
   std::mt19937 random(12345);
   const std::vector<std::string> pieces = {
       "a", "A", "b",        "\xC3\xA4", "\xC3\x84",          "\"", ",", " ",
