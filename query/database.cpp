@@ -98,8 +98,8 @@ void Database::Open(const char* operation) {
   const DataSourceEntries entries = ReadDataSourceEntries(alias_name_);
   // The driver's own login timeout: for one host a second after the bound, so that the bound
   // is what runs out, and a driver that keeps to it returns within the grace after that; for
-  // several a share of the bound for each.
-  // A driver that takes no login timeout leaves the login to the bound alone.
+  // several a share of the bound for each. A driver that takes none leaves the login to the
+  // bound alone.
   if (const int seconds = DriverLoginSeconds(LoginBoundSeconds(), entries.hosts); seconds > 0) {
     SQLSetConnectAttr(connection.get(), SQL_ATTR_LOGIN_TIMEOUT,
                       reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(seconds)), 0);

@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include "query/driver_call.h"
-#include "query/driver_report.h"
 #include "query/driver_locale.h"
+#include "query/driver_report.h"
+#include "query/stored_classes.h"
 #include "text/driver_text.h"
 #include "text/locale_text.h"
-#include "query/stored_classes.h"
 
 std::string_view Field::Text() const {
   if (cell_.null) return {};

@@ -13,9 +13,9 @@
 #include <string>
 #include <thread>
 
-#include "unit/child_process.h"
 #include "query/driver_call.h"
 #include "query/driver_report.h"
+#include "unit/child_process.h"
 
 namespace {
 

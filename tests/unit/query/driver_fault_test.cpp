@@ -14,10 +14,10 @@
 #include <thread>
 
 #include "app/console.h"
-#include "unit/child_process.h"
 #include "query/data_module.h"
 #include "query/driver_call.h"
 #include "query/driver_report.h"
+#include "unit/child_process.h"
 
 namespace {
 
