@@ -57,39 +57,51 @@ class SignalTest : public ::testing::TestWithParam<SignalCase> {};
 // without the count message, and leaves the old content, with a reason line that says so. A
 // write in place that has begun to overwrite the old content has passed its commit: it
 // finishes, and the run ends with its count message and 0, nothing on standard error.
+//
+// The signal is sent when the test sees the write begin; a test held back by a busy machine
+// may send it only after the commit, or see the run end first. Such a run has written the
+// whole new content and says so with 0, which each attempt checks; the stop itself is tried
+// again until one attempt lands in the write.
 TEST_P(SignalTest, StopInTheMiddleOfTheWriteLeavesOldOrWholeNew) {
   const SignalCase& c = GetParam();
-  TaggedTree t;
-  const fs::path target = t.tree.work() / "out.dta";
-  WriteFile(target, kOld);
-  RunOptions options;
-  if (c.in_place) {
-    ASSERT_EQ(chown(target.c_str(), kNobody, kNobody), 0);
-    options.run_as = kNobody;
-  }
+  const bool append = std::string(c.flag) == "0";
   const std::string fresh = Reference("TAG", "A");
-  const std::string whole_new = std::string(c.flag) == "0" ? kOld + fresh : fresh;
-  {
-    RunningTool tool = StartTool(t.tree, {"TAG", "A", "out.dta", c.flag}, options);
-    const bool caught =
-        AwaitWriting(tool, t.tree.work(), std::string(c.flag) == "0" ? kOld.size() : 0);
-    ASSERT_EQ(kill(tool.pid(), c.signal), 0);
-    RunResult r = tool.Wait();
-    ASSERT_TRUE(caught) << "the tool ended before it wrote: " << r.out;
+  const std::string whole_new = append ? kOld + fresh : fresh;
+  bool stopped = false;
+  bool done = false;  // stopped in the write, or in place, signalled in the write
+  for (int attempt = 1; attempt <= 5 && !done; ++attempt) {
+    SCOPED_TRACE("attempt " + std::to_string(attempt));
+    TaggedTree t;
+    const fs::path target = t.tree.work() / "out.dta";
+    WriteFile(target, kOld);
+    RunOptions options;
     if (c.in_place) {
+      ASSERT_EQ(chown(target.c_str(), kNobody, kNobody), 0);
+      options.run_as = kNobody;
+    }
+    RunningTool tool = StartTool(t.tree, {"TAG", "A", "out.dta", c.flag}, options);
+    const bool caught = AwaitWriting(tool, t.tree.work(), append ? kOld.size() : 0);
+    if (caught) {
+      ASSERT_EQ(kill(tool.pid(), c.signal), 0);
+    }
+    RunResult r = tool.Wait();
+    stopped = caught && r.exit_code == 128 + c.signal;
+    if (stopped) {
+      EXPECT_FALSE(c.in_place) << "a write in place was stopped past its commit";
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err, StopReason(c.signal, target));
+    } else {
       // Past its commit the stop is no stop: no reason line either.
       EXPECT_EQ(r.exit_code, 0);
       EXPECT_EQ(r.out, Count(kTagRows));
       EXPECT_EQ(r.err, "");
-    } else {
-      EXPECT_EQ(r.exit_code, 128 + c.signal);
-      EXPECT_EQ(r.out, "");
-      EXPECT_EQ(r.err, StopReason(c.signal, target));
     }
+    // The exit code tells which of the two the target holds.
+    ExpectContent(ReadFile(target), stopped ? kOld : whole_new);
+    EXPECT_EQ(Names(t.tree.work()), std::vector<std::string>{"out.dta"});
+    done = c.in_place ? caught : stopped;
   }
-  // The exit code tells which of the two the target holds.
-  ExpectContent(ReadFile(target), c.in_place ? whole_new : kOld);
-  EXPECT_EQ(Names(t.tree.work()), std::vector<std::string>{"out.dta"});
+  EXPECT_TRUE(done) << "no attempt was signalled in the middle of its write";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -142,31 +154,42 @@ INSTANTIATE_TEST_SUITE_P(DownloadSafetyE2e, StopBeforeWriteTest,
 
 // Nothing runs after a SIGKILL: a replace writes a file without a name, so nothing of it
 // stays, and the old content is whole; an append keeps the old content in front of
-// whatever part of its records had reached the file.
+// whatever part of its records had reached the file. A run that a busy machine lets end
+// before the kill has written the whole new content, which both forms accept; the kill is
+// tried again until it lands in the write.
 TEST(DownloadSafetyKillE2eTest, KilledWhileWritingLeavesNoFileAndTheOldContentWhole) {
   for (const char* flag : {"1", "0"}) {
     SCOPED_TRACE(flag);
-    TaggedTree t;
-    const fs::path target = t.tree.work() / "out.dta";
-    WriteFile(target, kOld);
-    {
-      RunningTool tool = StartTool(t.tree, {"TAG", "A", "out.dta", flag});
-      const bool caught =
-          AwaitWriting(tool, t.tree.work(), std::string(flag) == "0" ? kOld.size() : 0);
-      ASSERT_EQ(kill(tool.pid(), SIGKILL), 0);
-      RunResult r = tool.Wait();
-      ASSERT_TRUE(caught) << r.out;
-      EXPECT_EQ(r.exit_code, 128 + SIGKILL);
+    bool killed = false;
+    for (int attempt = 1; attempt <= 5 && !killed; ++attempt) {
+      SCOPED_TRACE("attempt " + std::to_string(attempt));
+      TaggedTree t;
+      const fs::path target = t.tree.work() / "out.dta";
+      WriteFile(target, kOld);
+      {
+        RunningTool tool = StartTool(t.tree, {"TAG", "A", "out.dta", flag});
+        const bool caught =
+            AwaitWriting(tool, t.tree.work(), std::string(flag) == "0" ? kOld.size() : 0);
+        if (caught) {
+          ASSERT_EQ(kill(tool.pid(), SIGKILL), 0);
+        }
+        RunResult r = tool.Wait();
+        killed = caught && r.exit_code == 128 + SIGKILL;
+        if (!killed) {
+          EXPECT_EQ(r.exit_code, 0) << r.out;
+        }
+      }
+      const std::string after = ReadFile(target);
+      if (std::string(flag) == "1") {
+        EXPECT_TRUE(after == kOld || after == Reference("TAG", "A")) << after.size() << " bytes";
+      } else {
+        ExpectContent(after.substr(0, kOld.size()), kOld);
+        ExpectContent(after.substr(kOld.size()),
+                      Reference("TAG", "A").substr(0, after.size() - kOld.size()));
+      }
+      EXPECT_EQ(Names(t.tree.work()), std::vector<std::string>{"out.dta"});
     }
-    const std::string after = ReadFile(target);
-    if (std::string(flag) == "1") {
-      EXPECT_TRUE(after == kOld || after == Reference("TAG", "A")) << after.size() << " bytes";
-    } else {
-      ExpectContent(after.substr(0, kOld.size()), kOld);
-      ExpectContent(after.substr(kOld.size()),
-                    Reference("TAG", "A").substr(0, after.size() - kOld.size()));
-    }
-    EXPECT_EQ(Names(t.tree.work()), std::vector<std::string>{"out.dta"});
+    EXPECT_TRUE(killed) << "no attempt was killed in the middle of its write";
   }
 }
 
