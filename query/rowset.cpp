@@ -47,10 +47,27 @@ size_t Terminator(const ColumnForm& form) { return form.c_type == SQL_C_CHAR ? 1
                        operation, {}, true);
 }
 
+[[noreturn]] void ThrowOtherValue(size_t column, size_t row, const char* operation) {
+  throw EDatabaseError("Spalte " + std::to_string(column + 1) +
+                           ": Der ODBC-Treiber liest in Zeile " + std::to_string(row + 1) +
+                           " des Blocks einen anderen Wert nach",
+                       operation, {}, true);
+}
+
 [[noreturn]] void ThrowMisplaced(size_t column, size_t row, const char* operation) {
   throw EDatabaseError("Spalte " + std::to_string(column + 1) + ": Der ODBC-Treiber hat Zeile " +
                            std::to_string(row + 1) + " des Blocks nicht an ihre Stelle geschrieben",
                        operation, {}, true);
+}
+
+// Whether the `size` bytes at `bytes` all hold the pattern.
+bool KeepsPattern(const void* bytes, size_t size) {
+  static const std::vector<unsigned char> pattern(4096, kPattern);
+  const unsigned char* at = static_cast<const unsigned char*>(bytes);
+  for (; size > pattern.size(); size -= pattern.size(), at += pattern.size()) {
+    if (std::memcmp(at, pattern.data(), pattern.size()) != 0) return false;
+  }
+  return std::memcmp(at, pattern.data(), size) == 0;
 }
 
 }  // namespace
@@ -61,7 +78,8 @@ void Rowset::Bind(const OdbcHandle& statement, const std::vector<ColumnForm>& fo
   const SQLHSTMT handle = statement.get();
   const bool bounded =
       std::all_of(forms.begin(), forms.end(), [](const ColumnForm& form) { return form.bounded; });
-  const SQLULEN wanted = bounded ? std::max<SQLULEN>(rows, 1) : 1;
+  positioned_reads_ = traits.positioned_reads;
+  const SQLULEN wanted = bounded || positioned_reads_ ? std::max<SQLULEN>(rows, 1) : 1;
   SQLULEN taken = 0;
   {
     DriverCall call("Open");
@@ -78,8 +96,9 @@ void Rowset::Bind(const OdbcHandle& statement, const std::vector<ColumnForm>& fo
     }
   }
   rows_ = std::max<SQLULEN>(taken, 1);
-  // Values that may be longer than their buffers can be read again only in single rows.
-  if (rows_ > 1 && !bounded) {
+  // Values that may be longer than their buffers can be read again only in single rows,
+  // unless the driver positions within a rowset.
+  if (rows_ > 1 && !bounded && !positioned_reads_) {
     throw EDatabaseError("Der Treiber liefert Bloecke von " + std::to_string(rows_) +
                              " Zeilen statt einzelner Zeilen",
                          "Open");
@@ -107,6 +126,7 @@ void Rowset::Bind(const OdbcHandle& statement, const std::vector<ColumnForm>& fo
     column.bound = (traits.get_data_bound || column.form.bounded) &&
                    (traits.get_data_any_column || !unbound_before);
     unbound_before = unbound_before || !column.bound;
+    column.wholes.resize(rows_);
     column.indicators = std::make_unique<SQLLEN[]>(2 * rows_);
     std::fill_n(column.indicators.get() + rows_, rows_, kIndicatorPattern);
     BindBuffer(static_cast<SQLUSMALLINT>(i + 1), column, column.form.width, "Open");
@@ -175,7 +195,7 @@ void Rowset::CheckPlaces(size_t rows, const char* operation) const {
           placed =
               (indicator == 0 || indicator == sizeof(SQLCHAR)) && (place[0] == 0 || place[0] == 1);
           break;
-        default: placed = indicator >= 0;
+        default: placed = indicator >= 0 || indicator == SQL_NO_TOTAL;
       }
       if (!placed) ThrowMisplaced(i, row, operation);
     }
@@ -185,18 +205,23 @@ void Rowset::CheckPlaces(size_t rows, const char* operation) const {
 void Rowset::CheckGuards(const char* operation) const {
   for (size_t i = 0; i < columns_.size(); ++i) {
     const Column& column = columns_[i];
-    const unsigned char* guard =
-        reinterpret_cast<const unsigned char*>(column.buffer.get()) + rows_ * column.width;
-    const bool values_kept = std::all_of(guard, guard + rows_ * kGuardPerRow,
-                                         [](unsigned char c) { return c == kPattern; });
-    const bool indicators_kept =
-        std::all_of(column.indicators.get() + rows_, column.indicators.get() + 2 * rows_,
-                    [](SQLLEN indicator) { return indicator == kIndicatorPattern; });
-    if (!values_kept || !indicators_kept) ThrowOutsideGuard(i, operation);
+    if (!KeepsPattern(column.buffer.get() + rows_ * column.width, rows_ * kGuardPerRow) ||
+        !KeepsPattern(column.indicators.get() + rows_, rows_ * sizeof(SQLLEN))) {
+      ThrowOutsideGuard(i, operation);
+    }
   }
 }
 
 size_t Rowset::Fetch(const char* operation) {
+  // The last rowset's cells are done with: a column whose values outgrew it gets its larger
+  // buffer now.
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    Column& column = columns_[i];
+    if (column.wanted_width > column.width) {
+      BindBuffer(static_cast<SQLUSMALLINT>(i + 1), column, column.wanted_width, operation);
+    }
+    for (Whole& whole : column.wholes) whole.read = false;
+  }
   MarkPlaces();
   SQLRETURN rc;
   {
@@ -216,27 +241,21 @@ size_t Rowset::Fetch(const char* operation) {
       }
     }
     CheckPlaces(rows, operation);
-    for (size_t row = 0; row < rows; ++row) {
-      for (size_t i = 0; i < columns_.size(); ++i) {
-        if (Cut(columns_[i], columns_[i].indicators[row])) ThrowNotWhole(i, operation);
-      }
-    }
+    ReadCutValues(rows, operation);
     return rows;
   }
   for (size_t i = 0; i < columns_.size(); ++i) {
     Column& column = columns_[i];
     const SQLUSMALLINT number = static_cast<SQLUSMALLINT>(i + 1);
-    column.read_whole = false;
     if (!column.bound) {
       ReadUnbound(number, column);
     } else if (Cut(column, column.indicators[0])) {
-      ReadWhole(number, column, column.indicators[0]);
+      ReadWhole(number, column, column.indicators[0], 0);
       // The following values of the column are likely as long: a buffer that holds them
-      // spares the second read.
-      if (column.width < kMaximumWidth) {
-        const size_t needed = column.whole_length + Terminator(column.form);
-        BindBuffer(number, column, std::min(kMaximumWidth, std::max(needed, 2 * column.width)),
-                   operation);
+      // spares the second read. The value of this row is read whole, so the buffer may go.
+      column.wanted_width = GrownWidth(column, column.wholes[0].length);
+      if (column.wanted_width > column.width) {
+        BindBuffer(number, column, column.wanted_width, operation);
       }
     }
   }
@@ -244,9 +263,52 @@ size_t Rowset::Fetch(const char* operation) {
   return 1;
 }
 
+void Rowset::ReadCutValues(size_t rows, const char* operation) {
+  std::vector<size_t> longest(columns_.size(), 0);
+  for (size_t row = 0; row < rows; ++row) {
+    bool positioned = false;
+    for (size_t i = 0; i < columns_.size(); ++i) {
+      Column& column = columns_[i];
+      const SQLLEN indicator = column.indicators[row];
+      if (!Cut(column, indicator)) continue;
+      if (!positioned_reads_) ThrowNotWhole(i, operation);
+      if (!positioned) {
+        SQLRETURN rc;
+        {
+          DriverCall call(operation);
+          rc = SQLSetPos(statement_->get(), static_cast<SQLSETPOSIROW>(row + 1), SQL_POSITION,
+                         SQL_LOCK_NO_CHANGE);
+        }
+        CheckOdbc(rc, *statement_, operation);
+        positioned = true;
+      }
+      ReadWhole(static_cast<SQLUSMALLINT>(i + 1), column, indicator, row);
+      const Whole& whole = column.wholes[row];
+      // The value must be the one whose start the rowset holds: a driver that positions on
+      // another row gives another one. A driver may end a text's start before a character
+      // that does not fit whole.
+      const char* place = column.buffer.get() + row * column.width;
+      const size_t room = column.width - Terminator(column.form);
+      const size_t start = Terminator(column.form) == 0 ? room : strnlen(place, room);
+      if (whole.null || whole.length < start || std::memcmp(whole.bytes.get(), place, start) != 0) {
+        ThrowOtherValue(i, row, operation);
+      }
+      longest[i] = std::max(longest[i], whole.length);
+    }
+  }
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    if (longest[i] > 0) columns_[i].wanted_width = GrownWidth(columns_[i], longest[i]);
+  }
+}
+
+size_t Rowset::GrownWidth(const Column& column, size_t needed) {
+  if (column.width >= kMaximumWidth) return column.width;
+  return std::min(kMaximumWidth, std::max(needed + Terminator(column.form), 2 * column.width));
+}
+
 void Rowset::ReadUnbound(SQLUSMALLINT number, Column& column) {
   if (IsBytes(column.form)) {
-    ReadWhole(number, column, SQL_NO_TOTAL);
+    ReadWhole(number, column, SQL_NO_TOTAL, 0);
     return;
   }
   SQLRETURN rc;
@@ -261,30 +323,34 @@ void Rowset::ReadUnbound(SQLUSMALLINT number, Column& column) {
 // Reads the value of column `number` whole, in as many pieces as the driver needs. For a
 // bound column the driver starts again at the value's beginning; `bound_indicator` is the
 // length it gave for the bound buffer, which the whole value must have too.
-void Rowset::ReadWhole(SQLUSMALLINT number, Column& column, SQLLEN bound_indicator) {
+void Rowset::ReadWhole(SQLUSMALLINT number, const Column& column, SQLLEN bound_indicator,
+                       size_t row) {
+  Whole& whole = columns_[number - 1].wholes[row];
   const size_t terminator = Terminator(column.form);
   const bool known = bound_indicator >= 0;
   size_t offer = known ? static_cast<size_t>(bound_indicator) + terminator
                        : (column.bound ? 2 : 1) * column.width;
   size_t filled = 0;
-  column.read_whole = true;
-  column.whole_null = false;
+  whole.read = true;
+  whole.null = false;
   for (bool first = true;; first = false) {
-    Reserve(column, filled, filled + offer);
+    Reserve(whole, filled, filled + offer);
     SQLLEN indicator = 0;
     SQLRETURN rc;
     {
       DriverCall call("Field");
-      rc = SQLGetData(statement_->get(), number, column.form.c_type, column.whole.get() + filled,
+      rc = SQLGetData(statement_->get(), number, column.form.c_type, whole.bytes.get() + filled,
                       static_cast<SQLLEN>(offer), &indicator);
     }
     if (rc == SQL_NO_DATA) break;
     CheckOdbc(rc, *statement_, "Field");
     if (indicator == SQL_NULL_DATA) {
-      column.whole_null = true;
+      whole.null = true;
       break;
     }
     if (first && known && indicator != SQL_NO_TOTAL && indicator != bound_indicator) {
+      // After positioning within a rowset, a value of another length is another row's.
+      if (rows_ > 1) ThrowOtherValue(number - 1, row, "Field");
       ThrowNotWhole(number - 1, "Field");
     }
     const size_t room = offer - terminator;
@@ -297,14 +363,14 @@ void Rowset::ReadWhole(SQLUSMALLINT number, Column& column, SQLLEN bound_indicat
     offer =
         indicator == SQL_NO_TOTAL ? offer * 2 : static_cast<size_t>(indicator) - room + terminator;
   }
-  column.whole_length = filled;
+  whole.length = filled;
 }
 
-void Rowset::Reserve(Column& column, size_t filled, size_t size) {
-  if (column.whole_capacity >= size) return;
-  const size_t grown = std::max(size, column.whole_capacity * 2);
+void Rowset::Reserve(Whole& whole, size_t filled, size_t size) {
+  if (whole.capacity >= size) return;
+  const size_t grown = std::max(size, whole.capacity * 2);
   auto larger = std::make_unique_for_overwrite<char[]>(grown);
-  std::copy_n(column.whole.get(), filled, larger.get());
-  column.whole = std::move(larger);
-  column.whole_capacity = grown;
+  std::copy_n(whole.bytes.get(), filled, larger.get());
+  whole.bytes = std::move(larger);
+  whole.capacity = grown;
 }

@@ -1,13 +1,15 @@
 #pragma once
 // The rows of a result as the driver delivers them. Every column is bound to a buffer of its
 // own, so that one driver call (SQLFetch) brings a whole rowset. A rowset holds more than one
-// row only when no value can be longer than its buffer. Otherwise rows come one at a time,
-// and a value longer than its buffer is read once more, whole, with SQLGetData, which reads
-// a bound column from its start; the column then gets a larger buffer for the rows that
-// follow, up to a limit. A driver that cannot read a bound column with SQLGetData leaves
-// the columns of unknown length unbound, and they are read with SQLGetData only. No value is
-// ever cut. Positioning within a rowset (SQLSetPos) is never used: a driver was seen to
-// repeat rows with it.
+// row when no value can be longer than its buffer, or when the driver is one that reads a
+// row of a rowset right after positioning on it (driver_traits.h). Otherwise rows come one at
+// a time. A value longer than its buffer is read once more, whole, with SQLGetData, which
+// reads a bound column from its start (in a rowset after SQLSetPos has positioned on its
+// row), and must be the value the buffer began: its length and its first bytes; the column
+// then gets a larger buffer for the rows that follow, up to a limit. A driver that cannot
+// read a bound column with SQLGetData leaves the columns of unknown length unbound, and they
+// are read with SQLGetData only. No value is ever cut. Other drivers never position within a
+// rowset: one was seen to give another row's value and to skip or repeat rows after it.
 // Drivers were seen to step the rows of an array by another width than the tool's, writing
 // other rows' values into a row's place and beyond the array. So every array has a guard
 // behind it, wide enough for any fixed-size value, which must stay as it was filled; and
@@ -48,7 +50,8 @@ class Rowset {
   size_t Fetch(const char* operation);
   Cell Value(size_t row, size_t column) const {
     const Column& c = columns_[column];
-    if (c.read_whole) return {c.whole_null, c.whole.get(), c.whole_length};
+    const Whole& whole = c.wholes[row];
+    if (whole.read) return {whole.null, whole.bytes.get(), whole.length};
     const SQLLEN indicator = c.indicators[row];
     if (indicator == SQL_NULL_DATA) return {};
     return {false, c.buffer.get() + row * c.width,
@@ -60,34 +63,48 @@ class Rowset {
   }
 
  private:
+  // A value read whole with SQLGetData.
+  struct Whole {
+    bool read = false;
+    bool null = false;
+    std::unique_ptr<char[]> bytes;
+    size_t capacity = 0;
+    size_t length = 0;
+  };
   struct Column {
     ColumnForm form;
     bool bound = true;
     size_t width = 0;
     std::unique_ptr<char[]> buffer;        // one value of `width` bytes per row, then the guard
     std::unique_ptr<SQLLEN[]> indicators;  // one per row, then as many for the guard
-    // The value of the current row when it was read with SQLGetData.
-    bool read_whole = false;
-    bool whole_null = false;
-    std::unique_ptr<char[]> whole;
-    size_t whole_capacity = 0;
-    size_t whole_length = 0;
+    // The values of the rowset read with SQLGetData, one per row.
+    std::vector<Whole> wholes;
+    // The width that the values of the last rowset asked for, given before the next fetch.
+    size_t wanted_width = 0;
   };
 
   void BindBuffer(SQLUSMALLINT number, Column& column, size_t width, const char* operation);
   bool Cut(const Column& column, SQLLEN indicator) const;
+  // Reads the values of the `rows` rows that did not fit their buffers, positioning on each
+  // row that has one.
+  void ReadCutValues(size_t rows, const char* operation);
   // Fills every place of the next rowset with the pattern; checks after the fetch that the
   // driver wrote each of the `rows` rows in its place and nothing into the guards.
   void MarkPlaces();
   void CheckPlaces(size_t rows, const char* operation) const;
   void CheckGuards(const char* operation) const;
   void ReadUnbound(SQLUSMALLINT number, Column& column);
-  void ReadWhole(SQLUSMALLINT number, Column& column, SQLLEN bound_indicator);
-  static void Reserve(Column& column, size_t filled, size_t size);
+  // Reads the value of `row` in column `number` whole into the column's `wholes[row]`.
+  void ReadWhole(SQLUSMALLINT number, const Column& column, SQLLEN bound_indicator, size_t row);
+  static void Reserve(Whole& whole, size_t filled, size_t size);
+  // The next width of a column whose values needed `needed` bytes.
+  static size_t GrownWidth(const Column& column, size_t needed);
 
   const OdbcHandle* statement_ = nullptr;
   std::vector<Column> columns_;
   SQLULEN rows_ = 1;
+  // The driver reads a row of a rowset right after SQLSetPos positions on it.
+  bool positioned_reads_ = false;
   SQLULEN fetched_ = 0;
   std::vector<SQLUSMALLINT> row_status_;
 };

@@ -151,6 +151,77 @@ INSTANTIATE_TEST_SUITE_P(
                       EngineCase{"MariaDb", kMariaDb, {}}),
     [](const ::testing::TestParamInfo<EngineCase>& info) { return info.param.name; });
 
+// Long texts and bytes in every place of a rowset: in the first, a middle and the last row of
+// rowsets of 20, several in one row and in one rowset, in the first and the last column, with
+// a multi-byte character across the end of the first buffer, from 257 bytes to 5 MiB, NULLs
+// among them. psqlODBC delivers such results in rowsets and reads each cut value again after
+// positioning on its row; the other drivers row by row; every engine gives the same file.
+struct PlacedValue {
+  int row;
+  size_t text;   // bytes of the first column's text after its row number; 0: short
+  size_t bytes;  // bytes of the last column; 0: NULL
+  bool middle_null;
+};
+
+std::string CrossingText(size_t size, unsigned seed) {
+  // 252 letters and then a two-byte character across byte 255, where the first buffer ends.
+  std::string text(252, 'x');
+  text += "\xC3\xA4";
+  text += LongText(size > 254 ? size - 254 : 0, seed);
+  return text;
+}
+
+using LongValuesInRowsetsTest = EngineTest<EngineCase>;
+
+TEST_P(LongValuesInRowsetsTest, EveryCutValueWholeInItsRow) {
+  const EngineCase& c = GetParam();
+  ToolTree tree;
+  EngineDb db(tree, c.engine, c.dsn_extra);
+  db.Exec(c.engine == kPostgres  ? "CREATE TABLE v (n integer, t text, u text, z bytea);"
+          : c.engine == kMariaDb ? "CREATE TABLE v (n INT, t LONGTEXT, u TEXT, z LONGBLOB);"
+                                 : "CREATE TABLE v (n INTEGER, t TEXT, u TEXT, z BLOB);");
+  const std::vector<PlacedValue> placed = {
+      {1, 257, 300, false},     {2, 0, 0, true},        {11, 1024, 0, false},
+      {12, 300, 257, true},     {13, 300, 5000, false}, {20, 65537, 256, false},
+      {21, 5 * kMiB, 0, false}, {30, 0, 70000, true},   {40, 257, 257, false},
+      {41, 2000, 0, false},     {60, 300, 300, true},   {61, 0, 1, false},
+      {65, 100000, kMiB, false}};
+  std::string expected;
+  std::string rows;
+  for (int n = 1; n <= 65; ++n) {
+    PlacedValue value{n, 0, 0, n % 9 == 0};
+    for (const PlacedValue& p : placed) {
+      if (p.row == n) value = p;
+    }
+    char number[8];
+    std::snprintf(number, sizeof number, "%03d", n);
+    const std::string t =
+        number + (value.text == 0 ? std::string("kurz") : CrossingText(value.text, 100 + n));
+    const std::string u = value.middle_null ? "" : "mitte" + std::to_string(n);
+    const std::string z = value.bytes == 0 ? "" : LongBytes(value.bytes, 200 + n);
+    rows += "INSERT INTO v VALUES (" + std::to_string(n) + ", " + TextLiteral(c.engine, t) + ", " +
+            (value.middle_null ? std::string("NULL") : TextLiteral(c.engine, u)) + ", " +
+            (value.bytes == 0 ? std::string("NULL") : BytesLiteral(c.engine, z)) + ");\n";
+    expected += Record("\"" + t + "\",\"" + std::to_string(n) + "\",\"" + u + "\",\"" + z + "\"");
+  }
+  db.Exec(rows);
+  db.WriteStatements("[LANG]\nSQL001=SELECT t, n, u, z FROM v\n");
+  RunResult r = tree.Run({"LANG", "T1", "out.dta", "1"});
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(r.out, "65 Saetze kopiert in Datei out.dta \n");
+  const std::string file = ReadFile(tree.work() / "out.dta");
+  EXPECT_TRUE(file == expected) << FirstDifference(file, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FetchE2e, LongValuesInRowsetsTest,
+    ::testing::Values(EngineCase{"Sqlite", kSqlite, {}}, EngineCase{"Postgres", kPostgres, {}},
+                      EngineCase{
+                          "PostgresCursorOfSeven", kPostgres, {"UseDeclareFetch=1", "Fetch=7"}},
+                      EngineCase{"PostgresUnicode", kPostgres, {"Driver=PostgreSQL Unicode"}},
+                      EngineCase{"MariaDb", kMariaDb, {}}),
+    [](const ::testing::TestParamInfo<EngineCase>& info) { return info.param.name; });
+
 // Numbers, dates and logical values have texts of bounded length, so the driver delivers
 // them in rowsets of many rows. 47 rows are two full rowsets and a part of one; the NULLs
 // are spread over them. Every row arrives once, each value in its own row.

@@ -23,10 +23,11 @@ namespace {
 
 enum class Fault {
   kNone,
-  kWideStep,          // rows stepped by 8 bytes more than the tool's width
-  kValueLeftOut,      // the value of row 2 not written, its indicator all the same
-  kShortIndicators,   // indicators written as 4-byte SQLINTEGER
-  kPastSingleBuffer,  // one row: a byte written behind the buffer
+  kWideStep,               // rows stepped by 8 bytes more than the tool's width
+  kValueLeftOut,           // the value of row 2 not written, its indicator all the same
+  kShortIndicators,        // indicators written as 4-byte SQLINTEGER
+  kPastSingleBuffer,       // one row: a byte written behind the buffer
+  kOtherRowAfterPosition,  // after SQLSetPos on row r, SQLGetData reads row r + 1
 };
 
 struct Binding {
@@ -42,6 +43,8 @@ struct FakeDriver {
   std::vector<double> numbers;
   std::vector<std::string> texts;
   size_t next = 0;
+  size_t positioned = 0;  // the row of the last rowset that SQLSetPos chose
+  size_t got = 0;         // bytes of the positioned value that SQLGetData gave
   SQLULEN array_size = 1;
   SQLULEN* fetched = nullptr;
   bool counts_no_rows = false;  // refuses SQL_ATTR_ROWS_FETCHED_PTR
@@ -89,8 +92,11 @@ SQLRETURN SQL_API SQLFetch(SQLHSTMT) {
     if (!(driver.fault == Fault::kValueLeftOut && r == 1)) {
       std::memcpy(number.buffer + r * (sizeof value + step), &value, sizeof value);
     }
-    std::memcpy(text.buffer + r * (static_cast<size_t>(text.width) + step), chars.c_str(),
-                chars.size() + 1);
+    // A text cut to its buffer, as drivers cut it, with its whole length as indicator.
+    const size_t fits = std::min(chars.size(), static_cast<size_t>(text.width) - 1);
+    char* place = text.buffer + r * (static_cast<size_t>(text.width) + step);
+    std::memcpy(place, chars.data(), fits);
+    place[fits] = '\0';
     if (driver.fault == Fault::kShortIndicators) {
       const SQLINTEGER lengths[2] = {sizeof value, static_cast<SQLINTEGER>(chars.size())};
       std::memcpy(reinterpret_cast<char*>(number.indicators) + r * 4, &lengths[0], 4);
@@ -106,6 +112,27 @@ SQLRETURN SQL_API SQLFetch(SQLHSTMT) {
   return SQL_SUCCESS;
 }
 
+SQLRETURN SQL_API SQLSetPos(SQLHSTMT, SQLSETPOSIROW row, SQLUSMALLINT, SQLUSMALLINT) {
+  const size_t first = driver.next - std::min<size_t>(driver.next, driver.array_size);
+  driver.positioned = first + row - 1 + (driver.fault == Fault::kOtherRowAfterPosition ? 1 : 0);
+  driver.got = 0;
+  return SQL_SUCCESS;
+}
+
+// The text of the positioned row, in pieces of the buffer's size.
+SQLRETURN SQL_API SQLGetData(SQLHSTMT, SQLUSMALLINT, SQLSMALLINT, SQLPOINTER buffer, SQLLEN size,
+                             SQLLEN* indicator) {
+  const std::string& chars = driver.texts[driver.positioned];
+  if (driver.got >= chars.size() && driver.got > 0) return SQL_NO_DATA;
+  const size_t rest = chars.size() - driver.got;
+  const size_t piece = std::min(rest, static_cast<size_t>(size) - 1);
+  std::memcpy(buffer, chars.data() + driver.got, piece);
+  static_cast<char*>(buffer)[piece] = '\0';
+  *indicator = static_cast<SQLLEN>(rest);
+  driver.got += piece;
+  return piece < rest ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
+}
+
 }  // extern "C"
 
 namespace {
@@ -117,19 +144,36 @@ const std::vector<ColumnForm> kForms = {
 
 class RowsetGuardTest : public ::testing::Test {
  protected:
-  // `count` rows: the numbers 0.5, 1.5, ... and the texts "0", "1", ...
-  void Deliver(size_t count, Fault fault) {
+  // `count` rows: the numbers 0.5, 1.5, ... and the texts "0", "1", ..., with `long_texts`
+  // every seventh one longer than its buffer.
+  void Deliver(size_t count, Fault fault, bool long_texts = false) {
     driver = FakeDriver();
     driver.fault = fault;
     for (size_t i = 0; i < count; ++i) {
       driver.numbers.push_back(static_cast<double>(i) + 0.5);
-      driver.texts.push_back(std::to_string(i));
+      driver.texts.push_back(long_texts && i % 7 == 3
+                                 ? std::string(40 + i, static_cast<char>('a' + i % 26))
+                                 : std::to_string(i));
     }
   }
 
   OdbcHandle statement_;
   Rowset rowset_;
 };
+
+// A text of unknown length in rowsets: only where the driver reads a positioned row.
+const std::vector<ColumnForm> kOpenForms = {
+    {FieldKind::kDouble, SQL_C_DOUBLE, sizeof(double), true},
+    {FieldKind::kText, SQL_C_CHAR, 32, false},
+};
+
+DriverTraits Positioning() {
+  DriverTraits traits;
+  traits.get_data_bound = true;
+  traits.get_data_any_column = true;
+  traits.positioned_reads = true;
+  return traits;
+}
 
 TEST_F(RowsetGuardTest, RightDriverGivesEveryRowInItsPlace) {
   Deliver(45, Fault::kNone);
@@ -165,6 +209,42 @@ TEST_F(RowsetGuardTest, DriverThatCannotCountTheRowsOfARowsetFailsItsOpen) {
   size_t rows = 0;
   while (rowset_.Fetch("FindNext") != 0) ++rows;
   EXPECT_EQ(rows, 3u);
+}
+
+// Texts longer than their buffer are read whole after positioning on their rows, and stand
+// in their rows; the buffer grows for the rowsets that follow.
+TEST_F(RowsetGuardTest, CutTextsReadWholeInTheirRows) {
+  Deliver(65, Fault::kNone, true);
+  rowset_.Bind(statement_, kOpenForms, Positioning(), 20);
+  size_t seen = 0;
+  for (size_t rows; (rows = rowset_.Fetch("FindNext")) != 0;) {
+    EXPECT_EQ(rows, std::min<size_t>(20, 65 - seen));
+    for (size_t r = 0; r < rows; ++r, ++seen) {
+      const Cell text = rowset_.Value(r, 1);
+      EXPECT_EQ(std::string(text.data, text.length), driver.texts[seen]) << "row " << seen;
+    }
+  }
+  EXPECT_EQ(seen, 65u);
+}
+
+TEST_F(RowsetGuardTest, OtherRowAfterPositioningEndsTheRun) {
+  Deliver(45, Fault::kOtherRowAfterPosition, true);
+  rowset_.Bind(statement_, kOpenForms, Positioning(), 20);
+  try {
+    rowset_.Fetch("Open");
+    FAIL() << "the other row's value was not seen";
+  } catch (const EDatabaseError& error) {
+    EXPECT_TRUE(error.EndsRun()) << error.what();
+  }
+}
+
+// Other drivers keep texts of unknown length to single rows.
+TEST_F(RowsetGuardTest, WithoutPositionedReadsTextsComeRowByRow) {
+  Deliver(5, Fault::kNone);
+  DriverTraits traits = Positioning();
+  traits.positioned_reads = false;
+  rowset_.Bind(statement_, kOpenForms, traits, 20);
+  EXPECT_EQ(driver.array_size, 1u);
 }
 
 struct FaultCase {
