@@ -123,6 +123,11 @@ done
 for db in "${SCALE_DBS[@]}"; do
   case "$db" in sqlite|pg) ;; *) echo "bad scale database: $db (sqlite or pg)" >&2; exit 2 ;; esac
 done
+# The files that the run writes are named from the directory it was started in; the script
+# works elsewhere.
+for file_var in OUT_FILE PICTURE RESULTS_OUT; do
+  [ -z "${!file_var}" ] || printf -v "$file_var" '%s' "$(realpath -m -- "${!file_var}")"
+done
 [ "$SCALE_ONLY" = 0 ] || SIZES=()
 # Sizes ascending, without repeats, so the growth table compares neighbours.
 [ "${#SIZES[@]}" -eq 0 ] || mapfile -t SIZES < <(printf '%s\n' "${SIZES[@]}" | sort -n -u)
