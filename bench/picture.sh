@@ -64,14 +64,14 @@ join_plots() { local IFS=','; echo "$*"; }
 note=${note//_/\\\\_}
 
 gnuplot <<EOF
-set terminal svg size 1400,560 dynamic enhanced font 'sans,12' background rgb 'white'
+set terminal svg size 1500,560 dynamic enhanced font 'sans,12' background rgb 'white'
 set output '$out'
-set multiplot layout 1,2 margins 0.05,0.65,0.12,0.86 spacing 0.07 title "Sorted download of the bench table: time and peak memory against rows\\n{/*0.8 $note}"
+set multiplot layout 1,2 margins 0.05,0.62,0.12,0.86 spacing 0.07 title "Sorted download of the bench table: time and peak memory against rows\\n{/*0.8 $note}"
 set logscale xy
 set format x '10^{%L}'
 set xlabel 'rows'
 set grid xtics ytics mxtics mytics lc rgb '#dddddd'
-set key at screen 0.665, screen 0.84 top left Left reverse samplen 3 spacing 1.3 font ',11'
+set key at screen 0.635, screen 0.84 top left Left reverse samplen 3 spacing 1.3 font ',11'
 set ylabel 'wall time, s (median of the runs)'
 plot $(join_plots "${time_plots[@]}")
 set ylabel 'peak RSS, MiB (a pipeline: its largest process)'
