@@ -443,6 +443,24 @@ VACUUM (FREEZE, ANALYZE) t;
 EOF
 }
 
+# The data source NAME of the PostgreSQL table of N rows through the driver DRIVER.
+pg_source() {
+  local name=$1 driver=$2 n=$3
+  cat <<EOF
+[$name]
+Driver=$driver
+Servername=$PG_SOCK
+Port=$PG_PORT
+Database=bench_$n
+Username=$DB_USER
+Password=$DB_PASS
+SSLmode=disable
+UseDeclareFetch=1
+Fetch=10000
+
+EOF
+}
+
 add_dsns() {
   local n=$1
   cat >>"$ODBCINI" <<EOF
@@ -452,33 +470,9 @@ Database=$WORK/db/bench_$n.sqlite
 StepAPI=1
 Timeout=10000
 
-[bench_pg_$n]
-Driver=BenchPostgreSQL
-Servername=$PG_SOCK
-Port=$PG_PORT
-Database=bench_$n
-Username=$DB_USER
-Password=$DB_PASS
-SSLmode=disable
-UseDeclareFetch=1
-Fetch=10000
-
 EOF
-  if [ "$DRIVERS" = 1 ]; then
-    cat >>"$ODBCINI" <<EOF
-[bench_pga_$n]
-Driver=BenchPostgreSQLAnsi
-Servername=$PG_SOCK
-Port=$PG_PORT
-Database=bench_$n
-Username=$DB_USER
-Password=$DB_PASS
-SSLmode=disable
-UseDeclareFetch=1
-Fetch=10000
-
-EOF
-  fi
+  pg_source "bench_pg_$n" BenchPostgreSQL "$n" >>"$ODBCINI"
+  [ "$DRIVERS" = 0 ] || pg_source "bench_pga_$n" BenchPostgreSQLAnsi "$n" >>"$ODBCINI"
   cp "$ODBCINI" "$ODBCSYSINI/odbc.ini.tmp" && mv "$ODBCSYSINI/odbc.ini.tmp" "$ODBCSYSINI/odbc.ini"
 }
 
