@@ -16,6 +16,7 @@
 #include "app/list_values.h"
 #include "app/query_runner.h"
 #include "app/row_line_steps.h"
+#include "app/row_text_worker.h"
 #include "app/run_state.h"
 #include "app/set_db_usr.h"
 #include "app/sort_setting.h"
@@ -29,16 +30,21 @@
 
 namespace {
 
-// 0, or the exit code when the sort's temporary space failed.
+// 0, or the exit code when the sort's temporary space failed. The row lines are built on
+// the worker's thread; it has added them all, or is stopped and joined, before the query
+// moves on to another statement, so the forms of the columns it uses stay the query's.
 int RunStatementOnce(RunState& state) {
   Console& out = *state.console;
   state.StepResult = ReadFirst(state, state.Terminalname);
   if (state.DebugTrace) out.Write("Str ReadNext Schleife\n");
-  while (state.StepResult == kRowFound) {
-    BuildRowLine(state);
-    if (int code = AddRowLine(state); code != 0) return code;
-    state.progress.SetRows(++state.RowCount);
-    state.StepResult = ReadNext(state);
+  if (state.StepResult == kRowFound) {
+    const std::unique_ptr<RowTextWorker> worker = StartRowLines(state);
+    while (state.StepResult == kRowFound) {
+      if (int code = AddRowLine(state, *worker); code != 0) return code;
+      state.progress.SetRows(++state.RowCount);
+      state.StepResult = ReadNext(state);
+    }
+    if (int code = FinishRowLines(state, *worker); code != 0) return code;
   }
   if (state.DebugTrace) out.Write("End ReadNext Schleife\n");
   return 0;
@@ -72,7 +78,8 @@ int Run(RunState& state, int argc, const char* const* argv) {
   state.TempSqlStatement = state.SqlStatement;
   SetParm02(state);
   state.RowCount = 0;
-  state.RowLines.StartSorting(CollationSettings::FromProcessLocale(), state.sort_memory);
+  state.RowLines.StartSorting(CollationSettings::FromProcessLocale(),
+                              RowLineMemory(state.sort_memory));
   if (state.Parm02Used) {
     for (int statement_run = 1; statement_run <= state.FirCount; ++statement_run) {
       if (int code = RunStatementOnce(state); code != 0) return code;

@@ -49,7 +49,6 @@ struct RunState {
   int32_t FirIndex = 0;
   bool Parm02Used = false;
 
-  std::string RowLine;
   // The lines of all statement runs, with their sort, and the memory it may take.
   RowLineStore RowLines;
   SortMemory sort_memory;

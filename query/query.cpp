@@ -3,44 +3,20 @@
 #include <sqlext.h>
 
 #include <charconv>
-#include <cstring>
 
 #include "query/driver_call.h"
 #include "query/driver_locale.h"
 #include "query/driver_report.h"
+#include "query/field_text.h"
 #include "query/stored_classes.h"
-#include "text/driver_text.h"
 #include "text/locale_text.h"
 
 std::string_view Field::Text() const {
-  if (cell_.null) return {};
-  const std::string_view bytes(cell_.data, cell_.length);
-  if (form_.kind == FieldKind::kText || form_.kind == FieldKind::kBinary) return bytes;
-  if (formatted_) return text_view_;
-  formatted_ = true;
-  text_.clear();
-  if (form_.kind == FieldKind::kAnyClass) {
-    const StoredClass stored =
-        class_cell_.null ? StoredClass::kNull
-                         : StoredClassNamed(std::string_view(class_cell_.data, class_cell_.length));
-    return text_view_ = FormStoredValue(stored, bytes, *value_text_, text_);
+  if (!formatted_) {
+    text_view_ = FormFieldText(form_, *value_text_, cell_, class_cell_, text_);
+    formatted_ = true;
   }
-  switch (form_.c_type) {
-    case SQL_C_DOUBLE: {
-      SQLDOUBLE value;
-      std::memcpy(&value, cell_.data, sizeof value);
-      // A single-precision value comes widened, which is exact.
-      if (form_.kind == FieldKind::kSingle) {
-        value_text_->AppendSingle(static_cast<float>(value), text_);
-      } else {
-        value_text_->AppendDouble(value, text_);
-      }
-      break;
-    }
-    case SQL_C_BIT: value_text_->AppendBoolean(cell_.data[0] != 0, text_); break;
-    default: return text_view_ = FormDriverText(form_.kind, bytes, *value_text_, text_);
-  }
-  return text_view_ = text_;
+  return text_view_;
 }
 
 Query::Query(std::string name, Database& database) : Name(std::move(name)), database_(database) {}

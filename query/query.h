@@ -28,6 +28,11 @@ class Field {
  public:
   // The value as text, the empty text for NULL; valid until the query moves on.
   std::string_view Text() const;
+  // What the text is formed from (field_text.h), for a thread that forms it elsewhere; the
+  // cells are valid until the query moves on.
+  const ColumnForm& Form() const { return form_; }
+  const Cell& Value() const { return cell_; }
+  const Cell& ClassValue() const { return class_cell_; }
 
  private:
   friend class Query;
@@ -68,6 +73,8 @@ class Query {
 
   int FieldCount() const { return static_cast<int>(fields_.size()); }
   const Field& Fields(int index) const { return fields_[index]; }
+  // The text forms of the user's locale that every field's text takes.
+  const ValueText& Texts() const { return value_text_; }
   // Every statement line followed by CR LF.
   std::string SqlText() const;
 
