@@ -2,10 +2,10 @@
 // PostgreSQL, under a German UTF-8 locale unless a case says otherwise.
 
 #include <gtest/gtest.h>
+#include <regex.h>
 
 #include <cstdio>
 #include <map>
-#include <regex>
 
 #include "harness.h"
 
@@ -24,6 +24,17 @@ struct ValueCase {
 
 void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.name; }
 
+// Whether the whole of `text` matches the extended regular expression `pattern`.
+bool WholeMatch(const std::string& text, const std::string& pattern) {
+  regex_t expression;
+  if (regcomp(&expression, ("^" + pattern + "$").c_str(), REG_EXTENDED | REG_NOSUB) != 0) {
+    return false;
+  }
+  const bool matched = regexec(&expression, text.c_str(), 0, nullptr, 0) == 0;
+  regfree(&expression);
+  return matched;
+}
+
 class ValueTextTest : public ::testing::TestWithParam<ValueCase> {};
 
 TEST_P(ValueTextTest, FieldTextInTheDownloadFile) {
@@ -41,7 +52,7 @@ TEST_P(ValueTextTest, FieldTextInTheDownloadFile) {
   EXPECT_EQ(r.out, "1 Saetze kopiert in Datei out.dta \n");
   const std::string file = ReadFile(tree.work() / "out.dta");
   if (c.pattern) {
-    EXPECT_TRUE(std::regex_match(file, std::regex("\"" + c.text + "\"\r\n"))) << file;
+    EXPECT_TRUE(WholeMatch(file, "\"" + c.text + "\"\r\n")) << file;
   } else {
     EXPECT_EQ(file, "\"" + c.text + "\"\r\n");
   }
