@@ -443,22 +443,24 @@ VACUUM (FREEZE, ANALYZE) t;
 EOF
 }
 
-# The data source NAME of the PostgreSQL table of N rows through the driver DRIVER.
+# The data source NAME of the PostgreSQL database DATABASE through the driver DRIVER, with
+# the setting EXTRA (a line such as ConnSettings=...) when one is given.
 pg_source() {
-  local name=$1 driver=$2 n=$3
+  local name=$1 driver=$2 database=$3 extra=${4:-}
   cat <<EOF
 [$name]
 Driver=$driver
 Servername=$PG_SOCK
 Port=$PG_PORT
-Database=bench_$n
+Database=$database
 Username=$DB_USER
 Password=$DB_PASS
 SSLmode=disable
 UseDeclareFetch=1
 Fetch=10000
-
 EOF
+  [ -z "$extra" ] || printf '%s\n' "$extra"
+  echo
 }
 
 add_dsns() {
@@ -471,8 +473,8 @@ StepAPI=1
 Timeout=10000
 
 EOF
-  pg_source "bench_pg_$n" BenchPostgreSQL "$n" >>"$ODBCINI"
-  [ "$DRIVERS" = 0 ] || pg_source "bench_pga_$n" BenchPostgreSQLAnsi "$n" >>"$ODBCINI"
+  pg_source "bench_pg_$n" BenchPostgreSQL "bench_$n" >>"$ODBCINI"
+  [ "$DRIVERS" = 0 ] || pg_source "bench_pga_$n" BenchPostgreSQLAnsi "bench_$n" >>"$ODBCINI"
   cp "$ODBCINI" "$ODBCSYSINI/odbc.ini.tmp" && mv "$ODBCSYSINI/odbc.ini.tmp" "$ODBCSYSINI/odbc.ini"
 }
 
@@ -643,20 +645,9 @@ STUDY_LINES=()
 declare -A DRIVER_SAME=()
 
 study_dsn() { # name database driver variant
-  cat >>"$ODBCINI" <<EOF
-[bench_text_$1]
-Driver=$3
-Servername=$PG_SOCK
-Port=$PG_PORT
-Database=$2
-Username=$DB_USER
-Password=$DB_PASS
-SSLmode=disable
-UseDeclareFetch=1
-Fetch=10000
-EOF
-  [ "$4" != cs ] || echo "ConnSettings=SET client_encoding TO 'LATIN1'" >>"$ODBCINI"
-  echo >>"$ODBCINI"
+  local extra=""
+  [ "$4" != cs ] || extra="ConnSettings=SET client_encoding TO 'LATIN1'"
+  pg_source "bench_text_$1" "$3" "$2" "$extra" >>"$ODBCINI"
 }
 
 # One run of the tool on a study data source; prints "rc<TAB>client_encoding<TAB>SQLSTATE" and
