@@ -19,7 +19,7 @@ int Assemble(RunState& state, std::string_view section, AssembledStatement& stat
   state.SqlStatement = std::move(statement.text);
   Trace(state, "  >>>>> SQL-Statemant <<<<<\n");
   Trace(state, "  '" + state.SqlStatement + "'\n");
-  if (!statement.has_first_line) return kExitNoStatement;
+  if (!statement.nul_key.empty() || !statement.has_first_line) return kExitNoStatement;
   Trace(state, "End GetIniValues\n");
   return 0;
 }
@@ -32,6 +32,19 @@ std::string NoStatementReason(const RunState& state, const AssembledStatement& s
   return where + "Sektion [" + state.Sektionsname + "] ohne Wert fuer SQL001";
 }
 
+// A value with a NUL byte would end the statement there for the driver, and the statement
+// would run cut, unseen: the run ends instead, whichever section holds it.
+int RefuseNul(RunState& state, std::string_view section, const AssembledStatement& statement) {
+  const std::string file = StatementFilePath(state);
+  state.statement_refused = true;
+  SetFailureReason(state, std::string(kWhat) + " " + AbsolutePath(file) + ": Sektion [" +
+                              std::string(section) + "]: Wert fuer " + statement.nul_key +
+                              " enthaelt ein NUL-Zeichen");
+  state.console->Write("Keine SQL-Anweisung in Sektion '" + std::string(section) +
+                       "' der Datei " + file + "\n");
+  return kExitNoStatement;
+}
+
 }  // namespace
 
 std::string StatementFilePath(const RunState& state) {
@@ -40,13 +53,16 @@ std::string StatementFilePath(const RunState& state) {
 
 int GetIniValues(RunState& state, std::string_view section) {
   AssembledStatement statement;
-  return Assemble(state, section, statement);
+  const int code = Assemble(state, section, statement);
+  if (!statement.nul_key.empty()) return RefuseNul(state, section, statement);
+  return code;
 }
 
 int GetMainStatement(RunState& state) {
   AssembledStatement statement;
   const int code = Assemble(state, state.Sektionsname, statement);
   if (code == 0) return 0;
+  if (!statement.nul_key.empty()) return RefuseNul(state, state.Sektionsname, statement);
   SetFailureReason(state, NoStatementReason(state, statement));
   state.console->Write("Keine SQL-Anweisung in Sektion '" + state.Sektionsname + "' der Datei " +
                        StatementFilePath(state) + "\n");

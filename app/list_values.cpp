@@ -26,6 +26,7 @@ int CollectFrom(RunState& state, const char* section, std::string_view value) {
 
 int GetFirValues(RunState& state) {
   state.FirCount = 0;
+  state.FirValues.clear();
   int result = CollectFrom(state, "GETFIR1", state.Terminalname);
   if (result != 0) return result;
   if (state.FirCount > 0) return 0;
@@ -35,16 +36,19 @@ int GetFirValues(RunState& state) {
 }
 
 void StoreFirValue(RunState& state) {
-  if (state.FirCount < 1 || state.FirCount > kFirValueSlots) return;
-  state.FirValues[state.FirCount] = state.dm1->Qry1.Fields(0).Text();
+  if (state.FirCount < 1) return;
+  const size_t position = static_cast<size_t>(state.FirCount);
+  if (state.FirValues.size() < position) state.FirValues.resize(position);
+  state.FirValues[position - 1] = state.dm1->Qry1.Fields(0).Text();
 }
 
 void SetParm02(RunState& state) {
   ++state.FirIndex;
   state.TempSqlStatement = state.SqlStatement;
-  const std::string& value = state.FirIndex >= 1 && state.FirIndex <= kFirValueSlots
-                                 ? state.FirValues[state.FirIndex]
-                                 : std::string();
+  const std::string& value =
+      state.FirIndex >= 1 && static_cast<size_t>(state.FirIndex) <= state.FirValues.size()
+          ? state.FirValues[static_cast<size_t>(state.FirIndex) - 1]
+          : std::string();
   state.value_refusal.clear();
   state.Parm02Used = SubstituteValue(state, "$parm02", value) > 0;
 }

@@ -8,7 +8,7 @@ struct RunState;
 // 0 when a list value was found, 96 when none was; a refusal of the statement file passes.
 int GetFirValues(RunState& state);
 
-// Stores the first column of the current row in slot FirCount, for slots 1 to 30.
+// Stores the first column of the current row as list value FirCount (from 1 on).
 void StoreFirValue(RunState& state);
 
 // Next list value: TempSqlStatement := SqlStatement with $parm02 replaced by it.

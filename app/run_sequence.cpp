@@ -72,8 +72,10 @@ int Run(RunState& state, int argc, const char* const* argv) {
   // values are optional. Without a GETFIR1 statement, or when neither list statement yields
   // a row, a statement without $parm02 runs once all the same, and one with it runs once
   // per list value, so not at all. A database error of the list statements, such as a
-  // connection that cannot be made, still ends the run (RunSequence).
+  // connection that cannot be made, still ends the run (RunSequence), and so does a list
+  // statement that the statement file cannot give whole (a value with a NUL byte).
   state.StepResult = GetFirValues(state);
+  if (state.statement_refused) return state.StepResult;
   if ((state.StepResult = GetMainStatement(state)) != 0) return state.StepResult;
   state.TempSqlStatement = state.SqlStatement;
   SetParm02(state);

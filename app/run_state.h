@@ -6,10 +6,10 @@
 // only: a step that writes includes app/console.h, one that uses the database
 // query/data_module.h. The store's header is narrow itself.
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/progress_line.h"
 #include "lines/row_line_store.h"
@@ -20,8 +20,6 @@ class Tdm1;
 // A pause of the given milliseconds; tests replace it to count the pauses.
 using PauseFunction = void (*)(int milliseconds);
 void SleepMilliseconds(int milliseconds);
-
-inline constexpr int kFirValueSlots = 30;
 
 struct RunState {
   // Out of line, where the data module is known.
@@ -42,9 +40,13 @@ struct RunState {
   // in the connection's character set, the message of its open; else empty. SetParm02
   // starts it anew, ReadFirst reports it in place of the open and clears it.
   std::string value_refusal;
+  // Whether a statement value read holds a NUL byte, which no statement can carry: the run
+  // ends with 3, whether the value is the main statement's or a list statement's.
+  bool statement_refused = false;
 
-  // Slots 1 to 30; index 0 is not used.
-  std::array<std::string, kFirValueSlots + 1> FirValues;
+  // Every list value in the order of its row: value n at index n - 1, as many as the list
+  // statement yields.
+  std::vector<std::string> FirValues;
   int32_t FirCount = 0;
   int32_t FirIndex = 0;
   bool Parm02Used = false;

@@ -48,8 +48,7 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 
 // The model: a UTF-8 byte-order mark at the start is skipped; a CR or an LF ends a line;
 // the first section of the name counts, in it the first value line of the key; ';' starts
-// a comment line; a value in matching quotes loses them; a value keeps at most
-// kProfileValueLimit characters.
+// a comment line; a value in matching quotes loses them; a value is kept whole.
 std::string ModelValue(std::string_view content, std::string_view section, std::string_view key) {
   if (content.starts_with("\xEF\xBB\xBF")) content.remove_prefix(3);
   std::vector<std::string_view> lines;
@@ -78,7 +77,7 @@ std::string ModelValue(std::string_view content, std::string_view section, std::
         value.back() == value.front()) {
       value = value.substr(1, value.size() - 2);
     }
-    return std::string(value.substr(0, kProfileValueLimit));
+    return std::string(value);
   }
   return {};
 }
@@ -93,10 +92,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   ProfileSection parsed = ProfileSection::Parse(content, section);
   std::string value = parsed.Value(key);
-  FUZZ_CHECK(value.size() <= kProfileValueLimit);
   FUZZ_CHECK(value.find('\r') == std::string::npos);
   FUZZ_CHECK(value.find('\n') == std::string::npos);
-  // Trimming, unquoting and cutting only ever shorten a run of the file's own bytes.
+  // Trimming and unquoting only ever shorten a run of the file's own bytes.
   FUZZ_CHECK(content.find(value) != std::string_view::npos);
   FUZZ_CHECK(parsed.Value(key) == value);
   FUZZ_CHECK(value == ModelValue(content, section, key));

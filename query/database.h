@@ -40,6 +40,8 @@ class Database {
 
   // Valid while connected.
   const OdbcHandle& Handle() const { return connection_; }
+  // The driver of the open connection; kOther before it is open.
+  DriverFamily Driver() const { return driver_; }
 
   // How the server reads the string literals of this connection, asked when it was made;
   // connects when needed.

@@ -9,6 +9,7 @@
 #include "query/driver_report.h"
 #include "query/field_text.h"
 #include "query/stored_classes.h"
+#include "text/client_copy.h"
 #include "text/locale_text.h"
 
 std::string_view Field::Text() const {
@@ -60,6 +61,14 @@ void Query::Prepare() {
   if (!traits_) traits_ = ReadDriverTraits(database_.Handle().get());
   prepare_error_.reset();
   std::string text = SqlText();
+  // psqlODBC would wait for ever, or lose the connection, on the copy protocol that the
+  // server answers such a statement with; it never reaches the driver.
+  if (database_.Driver() == DriverFamily::kPsqlOdbc &&
+      CopiesThroughClient(text, database_.Rules("Prepare"))) {
+    prepare_error_.emplace(Name + ": COPY mit STDIN oder STDOUT liefert keine Datenmenge", "Open");
+    prepared_ = true;
+    return;
+  }
   SQLRETURN rc = SQLPrepare(statement_.get(), reinterpret_cast<SQLCHAR*>(text.data()),
                             static_cast<SQLINTEGER>(text.size()));
   // Drivers differ in whether they reject a statement here or at execution; either way it

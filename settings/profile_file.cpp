@@ -86,7 +86,6 @@ ProfileSection ProfileSection::Parse(std::string_view content, std::string_view 
     if (equals == std::string_view::npos) continue;
     std::string_view key = Trim(line.substr(0, equals));
     std::string_view value = Unquote(Trim(line.substr(equals + 1)));
-    if (value.size() > kProfileValueLimit) value = value.substr(0, kProfileValueLimit);
     result.entries_.emplace_back(key, value);
   }
   return result;

@@ -2,7 +2,7 @@
 // A reader of INI-style profile files with the conventions of the platform's profile
 // lookup: sections and keys without regard to the letter case of the user's character set
 // (LocaleCase), a UTF-8 byte-order mark at the start skipped, blanks around key and value
-// trimmed, a value in matching quotes read without them, values cut to 2047 characters,
+// trimmed, a value in matching quotes read without them, values whole whatever their length,
 // lines whose first non-blank character is ';' are comments, and of a section or key
 // given twice the first counts. A missing file, section or key reads as the empty text;
 // the section tells whether it was found, and why its file could not be read.
@@ -13,8 +13,6 @@
 #include <vector>
 
 #include "base/io_status.h"
-
-inline constexpr size_t kProfileValueLimit = 2047;
 
 // The keys of one section, parsed once from the file.
 class ProfileSection {

@@ -34,6 +34,10 @@ AssembledStatement AssembleStatement(const std::string& file, std::string_view s
     char key[16];
     std::snprintf(key, sizeof key, "SQL%03d", n);
     std::string value = n <= kLastStatementLine ? lines.Value(key) : std::string();
+    if (value.find('\0') != std::string::npos) {
+      statement.nul_key = key;
+      break;
+    }
     statement.text.append(" ").append(value);
     if (value.empty()) break;
     statement.has_first_line = true;

@@ -21,10 +21,15 @@ struct AssembledStatement {
   bool has_first_line = false;
   // Whether the file has the section.
   bool has_section = false;
+  // The key whose value holds a NUL byte, where reading stopped: no statement text can carry
+  // that byte (the driver would end the statement there), so the statement must not run.
+  // Empty when no value read holds one.
+  std::string nul_key;
   // Why the file could not be read (profile_file.h); success when it was.
   IoStatus failure;
 };
 
-// The statement of `section` in the statement file at `file`. Reading stops at the first key
-// without a value, and after SQL999; a missing file or section gives the statement " ".
+// The statement of `section` in the statement file at `file`, its values whole, of any
+// length. Reading stops at the first key without a value, after SQL999, and at a value that
+// holds a NUL byte; a missing file or section gives the statement " ".
 AssembledStatement AssembleStatement(const std::string& file, std::string_view section);

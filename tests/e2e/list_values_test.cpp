@@ -72,26 +72,25 @@ std::string ListRows(const std::string& terminal, const std::vector<std::string>
   return sql;
 }
 
-// 35 list values k01..k35, each with one row v01..v35.
-std::string ThirtyFiveRows() {
+// `count` list values k001, k002, ..., each with one row v001, v002, ... of its own.
+std::string NumberedListRows(int count) {
   std::vector<std::string> values;
   std::string sql;
-  for (int i = 1; i <= 35; ++i) {
+  for (int i = 1; i <= count; ++i) {
     char key[8];
-    std::snprintf(key, sizeof key, "%02d", i);
+    std::snprintf(key, sizeof key, "%03d", i);
     values.push_back(std::string("'k") + key + "'");
     sql += std::string("INSERT INTO daten VALUES ('k") + key + "', 'v" + key + "');";
   }
   return ListRows("T1", values) + sql;
 }
 
-// Runs 1 to 30 find their own row; runs 31 to 35 substitute the empty text.
-std::string ThirtyFiveFile() {
+// Every run finds the row of its own value, once: none puts the empty text in place.
+std::string NumberedListFile(int count) {
   std::string file;
-  for (int i = 0; i < 5; ++i) file += "\"leer\",\"\"\r\n";
-  for (int i = 1; i <= 30; ++i) {
+  for (int i = 1; i <= count; ++i) {
     char line[32];
-    std::snprintf(line, sizeof line, "\"v%02d\",\"k%02d\"\r\n", i, i);
+    std::snprintf(line, sizeof line, "\"v%03d\",\"k%03d\"\r\n", i, i);
     file += line;
   }
   return file;
@@ -116,7 +115,10 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"ValuesStatementWithoutPlaceholderRunsOnce",
                  ListRows("T1", {"'A'", "'B'", "'C'"}), kBothLists, "PLAIN",
                  "\"einmal\",\"$PARM02\"\r\n", 1},
-        ListCase{"ThirtyFiveValues", ThirtyFiveRows(), kBothLists, "MAIN", ThirtyFiveFile(), 35},
+        ListCase{"ThirtyFiveValues", NumberedListRows(35), kBothLists, "MAIN",
+                 NumberedListFile(35), 35},
+        ListCase{"SixHundredValues", NumberedListRows(600), kBothLists, "MAIN",
+                 NumberedListFile(600), 600},
         ListCase{"NullValueIsEmptyText", ListRows("T1", {"NULL", "'A'"}), kBothLists, "MAIN",
                  "\"leer\",\"\"\r\n\"m\",\"A\"\r\n\"z\",\"A\"\r\n", 3},
         ListCase{"QuoteDoubled",

@@ -365,9 +365,9 @@ TEST(RobustConvertedFileE2eTest, FifoIsAMissingFile) {
                        expected::kHelpHint + "\n");
 }
 
-// The value is cut to 2047 characters inside its comment, so the statement still runs; the
-// trace shows the statement with the cut, between the blanks of the assembly.
-TEST(RobustStatementFileE2eTest, LongValueIsCutTo2047Characters) {
+// A value of 10 MB reaches the database whole; the trace shows the whole statement, between
+// the blanks of the assembly.
+TEST(RobustStatementFileE2eTest, LongValueIsTakenWhole) {
   ToolTree tree;
   EngineDb db(tree, EngineDb::kSqlite);
   const std::string value = "SELECT 1 AS a --" + TenMbLine();
@@ -375,7 +375,7 @@ TEST(RobustStatementFileE2eTest, LongValueIsCutTo2047Characters) {
   RunResult r = tree.Run({"EXPORT", "T1", "out.dta", "1", "/D"});
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.err, "");
-  EXPECT_NE(r.out.find("  ' " + value.substr(0, 2047) + " '\n"), std::string::npos);
+  EXPECT_NE(r.out.find("  ' " + value + " '\n"), std::string::npos);
   EXPECT_NE(r.out.find(Count(1)), std::string::npos);
   EXPECT_EQ(ReadFile(tree.work() / "out.dta"), "\"1\"\r\n");
 }

@@ -516,7 +516,7 @@ Cell ParseMark(const std::string& mark) {
   return cell;
 }
 
-// A statement of many pieces, one a line: a value of the statement file holds 2047 bytes.
+// A statement of many pieces, one a line.
 std::string Section(const std::string& name, const std::vector<std::string>& pieces) {
   std::string section = "[" + name + "]\n";
   char key[24];

@@ -1,6 +1,6 @@
 // List values for the second placeholder, as far as they work without a database: the
-// preparation of the working statement for the next list position, the slot limit of the
-// store, and a statement file that refuses the list sections.
+// preparation of the working statement for the next list position, every position of the
+// list with its own value, and a statement file that refuses the list sections.
 
 #include "app/list_values.h"
 
@@ -20,12 +20,15 @@ class SetParm02Test : public testing::Test {
  protected:
   SetParm02Test() {
     state_.console = &console_;
-    state_.FirValues[0] = std::string("slot zero is not used");
-    state_.FirValues[1] = std::string("A");
-    state_.FirValues[2] = std::string("O'Hara");
-    state_.FirValues[3] = std::string("x$parm02y");
-    state_.FirValues[4] = std::string("$parm01");
-    state_.FirValues[30] = std::string("last");
+    // Positions 1 to 35; no store ends at 30. Built by appending: GCC 12 warns wrongly of
+    // an overlap in assigning a literal to an element.
+    std::vector<std::string> values = {"A", "O'Hara", "x$parm02y", "$parm01"};
+    values.resize(29);
+    values.emplace_back("thirtieth");
+    values.emplace_back("thirty-first");
+    values.resize(34);
+    values.emplace_back("last");
+    state_.FirValues = std::move(values);
   }
 
   unit::CapturingConsole console_;
@@ -48,8 +51,12 @@ TEST_F(SetParm02Test, PreparesTheWorkingStatementForTheNextListPosition) {
       {2, "K = '$parm02'", 3, "K = 'x$parm02y'", true},
       // $parm01 in a list value is left for the run, which puts the terminal name there.
       {3, "K = '$parm02'", 4, "K = '$parm01'", true},
-      {29, "K = '$parm02'", 30, "K = 'last'", true},
-      {30, "K = '$parm02'", 31, "K = ''", true},
+      {29, "K = '$parm02'", 30, "K = 'thirtieth'", true},
+      {30, "K = '$parm02'", 31, "K = 'thirty-first'", true},
+      {31, "K = '$parm02'", 32, "K = ''", true},
+      {34, "K = '$parm02'", 35, "K = 'last'", true},
+      // Past the list: the working statement after the last run, which does not run.
+      {35, "K = '$parm02'", 36, "K = ''", true},
       {40, "K = '$parm02'", 41, "K = ''", true},
       {-1, "K = '$parm02'", 0, "K = ''", true},
       {0, "SELECT 1", 1, "SELECT 1", false},
@@ -81,13 +88,32 @@ TEST_F(SetParm02Test, ConsecutiveCallsWalkThroughTheSlots) {
   EXPECT_EQ(state_.FirIndex, 5);
 }
 
-TEST(StoreFirValue, OutsideTheSlotsStoresNothingAndReadsNoRow) {
+// "v<k>", built by appending, for the same warning of GCC 12.
+std::string NumberedValue(int k) {
+  std::string value = "v";
+  value += std::to_string(k);
+  return value;
+}
+
+TEST_F(SetParm02Test, ManyValuesEachGetTheirOwnRun) {
+  state_.FirValues.clear();
+  for (int k = 1; k <= 600; ++k) state_.FirValues.push_back(NumberedValue(k));
+  state_.SqlStatement = "K = '$parm02'";
+  for (int k = 1; k <= 600; ++k) {
+    SetParm02(state_);
+    ASSERT_EQ(state_.TempSqlStatement, "K = '" + NumberedValue(k) + "'");
+  }
+  SetParm02(state_);
+  EXPECT_EQ(state_.TempSqlStatement, "K = ''");
+}
+
+TEST(StoreFirValue, BeforeTheFirstPositionStoresNothingAndReadsNoRow) {
   RunState state;  // no data module: reading a row would fail
-  for (int32_t count : {0, -3, 31, 35}) {
+  for (int32_t count : {0, -3}) {
     state.FirCount = count;
     StoreFirValue(state);
   }
-  for (const std::string& slot : state.FirValues) EXPECT_EQ(slot, "");
+  EXPECT_TRUE(state.FirValues.empty());
 }
 
 TEST(GetFirValues, RefusedListSectionEndsBeforeAnyStatementRuns) {

@@ -107,8 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
         AssemblyCase{"SectionAndKeysInOtherCase", "[main]\nsql001=SELECT A\nSql002=FROM T\n",
                      "MAIN", " SELECT A FROM T "},
         AssemblyCase{"QuotedValue", "[MAIN]\nSQL001=\"SELECT 'x'\"\n", "MAIN", " SELECT 'x' "},
-        AssemblyCase{"LongValueCut", "[MAIN]\nSQL001=" + std::string(3000, 'q') + "\n", "MAIN",
-                     " " + std::string(2047, 'q') + " "},
+        AssemblyCase{"LongValueWhole", "[MAIN]\nSQL001=" + std::string(6000, 'q') + "\n", "MAIN",
+                     " " + std::string(6000, 'q') + " "},
         AssemblyCase{"OtherSectionsNotMixedIn",
                      "[A]\nSQL001=one\n[MAIN]\nSQL001=two\n[B]\nSQL002=three\n", "MAIN", " two "},
         AssemblyCase{"LinesTenAndHundred", "[MAIN]\n" + NumberedLines(100), "MAIN",
@@ -119,5 +119,41 @@ INSTANTIATE_TEST_SUITE_P(
         AssemblyCase{"ReadingEndsAfterLine999", "[MAIN]\n" + NumberedLines(999) + "SQL1000=x\n",
                      "MAIN", JoinedValues(999)}),
     [](const testing::TestParamInfo<AssemblyCase>& info) { return info.param.name; });
+
+struct NulCase {
+  std::string name;
+  std::string content;
+  std::string nul_key;  // empty: no value read holds a NUL
+  std::string text;
+};
+
+// A NUL byte cannot travel in a statement's text: the value that holds one is named, and the
+// reading stops there. A NUL behind the end of the reading, or in another section, is none.
+TEST(AssembleStatement, NamesTheKeyWhoseValueHoldsANul) {
+  const std::string nul(1, '\0');
+  const std::vector<NulCase> cases = {
+      {"InTheFirstValue", "[MAIN]\nSQL001=SELECT * FROM t" + nul + " WHERE q < 3\nSQL002=x\n",
+       "SQL001", ""},
+      {"InALaterValue", "[MAIN]\nSQL001=SELECT 1\nSQL002=FROM t" + nul + "\n", "SQL002",
+       " SELECT 1"},
+      {"AloneInAValue", "[MAIN]\nSQL001=SELECT 1\nSQL002= " + nul + " \n", "SQL002",
+       " SELECT 1"},
+      {"InLineTen", "[MAIN]\n" + NumberedLines(9) + "SQL010=a" + nul + "\n", "SQL010",
+       JoinedValues(9).substr(0, JoinedValues(9).size() - 1)},
+      {"AfterTheGap", "[MAIN]\nSQL001=SELECT 1\nSQL003=x" + nul + "\n", "", " SELECT 1 "},
+      {"InAnotherSection", "[MAIN]\nSQL001=SELECT 1\n[B]\nSQL001=x" + nul + "\n", "",
+       " SELECT 1 "},
+      {"InAComment", "[MAIN]\n;SQL001=x" + nul + "\nSQL001=SELECT 1\n", "", " SELECT 1 "},
+  };
+  for (const NulCase& c : cases) {
+    unit::TempDir dir;
+    unit::WriteBytes(dir / "statements.INI", c.content);
+    const AssembledStatement statement =
+        AssembleStatement((dir / "statements.INI").string(), "MAIN");
+    EXPECT_EQ(statement.nul_key, c.nul_key) << c.name;
+    EXPECT_EQ(statement.text, c.text) << c.name;
+    EXPECT_EQ(statement.text.find('\0'), std::string::npos) << c.name;
+  }
+}
 
 }  // namespace
