@@ -112,7 +112,7 @@ struct CopyCase {
 };
 
 // The tool's own setting (no server-side prepare), the driver's when the data source asks
-// for it, and the streaming of a cursor.
+// for it, the streaming of a cursor, and psqlODBC's Unicode driver.
 void PrintTo(const CopyCase& c, std::ostream* os) { *os << c.name; }
 
 const CopyCase kCopyCases[] = {
@@ -120,6 +120,7 @@ const CopyCase kCopyCases[] = {
     {"ServerSidePrepare", {"UseServerSidePrepare=1"}},
     {"NoServerSidePrepare", {"UseServerSidePrepare=0"}},
     {"DeclareFetch", {"UseDeclareFetch=1", "Fetch=10"}},
+    {"UnicodeDriver", {"Driver=PostgreSQL Unicode"}},
 };
 
 class ClientCopyTest : public ::testing::TestWithParam<CopyCase> {};
@@ -143,7 +144,7 @@ TEST_P(ClientCopyTest, IsRefusedAtOnceAndTheRunGoesOn) {
       "[EXPORT]\nSQL001=$parm02\n");
   WriteFile(tree.work() / "out.dta", kOld);
   RunOptions options;
-  options.env["QUARNELSTROBEX_TIMEOUT"] = "60";
+  options.env["QUARNELSTROBEX_TIMEOUT"] = "20";
   RunResult r = tree.Run({"EXPORT", "T1", "out.dta", "1"}, options);
   EXPECT_EQ(r.exit_code, 8);
   EXPECT_EQ(r.out, CopyRefused(" COPY gut TO STDOUT ") +
