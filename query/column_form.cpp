@@ -71,13 +71,9 @@ ColumnForm StoredClassForm(FieldKind kind, const ColumnDescription& column) {
     case FieldKind::kTimestamp: return Open(kind, SQL_C_BINARY, column);
     default: break;
   }
-  switch (column.affinity) {
-    case StoredAffinity::kText: return Open(FieldKind::kText, SQL_C_BINARY, column);
-    case StoredAffinity::kNumeric: return Open(FieldKind::kDouble, SQL_C_BINARY, column);
-    // The driver's text, in which a blob is X'...', beside the class of the value.
-    case StoredAffinity::kNone: return Open(FieldKind::kAnyClass, SQL_C_CHAR, column);
-    case StoredAffinity::kDescribed: break;
-  }
+  // The driver's text, in which a blob is X'...', beside the class of the value.
+  if (column.affinity == StoredAffinity::kNone)
+    return Open(FieldKind::kAnyClass, SQL_C_CHAR, column);
   if (kind == FieldKind::kSingle || kind == FieldKind::kDecimal) kind = FieldKind::kDouble;
   return Open(kind, SQL_C_BINARY, column);
 }

@@ -87,20 +87,19 @@ TEST(ColumnForm, StoredClassesComeAsRawBytes) {
   EXPECT_EQ(Form(SQL_TYPE_DATE, 10, true).kind, FieldKind::kDate);
 }
 
-// The declared type's affinity decides over the driver's description of a character or
-// binary column; without affinity the value's class is asked, and the driver's text, with a
-// blob as X'...', comes beside it. Dates, times and logical values keep their kinds.
-TEST(ColumnForm, StoredClassesFollowTheAffinity) {
-  EXPECT_EQ(StoredForm(SQL_VARCHAR, StoredAffinity::kNumeric).kind, FieldKind::kDouble);
-  EXPECT_EQ(StoredForm(SQL_VARCHAR, StoredAffinity::kText).kind, FieldKind::kText);
-  EXPECT_EQ(StoredForm(SQL_VARCHAR, StoredAffinity::kText).c_type, SQL_C_BINARY);
-  for (SQLSMALLINT type : {SQL_VARCHAR, SQL_BINARY, SQL_INTEGER}) {
+// Where the value's class is asked, the driver's text, with a blob as X'...', comes beside it,
+// whatever the driver's description of the column says. Dates, times and logical values keep
+// their kinds.
+TEST(ColumnForm, StoredClassesAskedBesideTheValue) {
+  for (SQLSMALLINT type :
+       {SQL_VARCHAR, SQL_BINARY, SQL_INTEGER, SQL_DOUBLE, SQL_REAL, SQL_NUMERIC, SQL_LONGVARCHAR}) {
     const ColumnForm form = StoredForm(type, StoredAffinity::kNone);
     EXPECT_EQ(form.kind, FieldKind::kAnyClass) << type;
     EXPECT_EQ(form.c_type, SQL_C_CHAR) << type;
   }
   EXPECT_EQ(StoredForm(SQL_TYPE_DATE, StoredAffinity::kNone).kind, FieldKind::kDate);
-  EXPECT_EQ(StoredForm(SQL_BIT, StoredAffinity::kNumeric).kind, FieldKind::kBit);
+  EXPECT_EQ(StoredForm(SQL_TYPE_TIMESTAMP, StoredAffinity::kNone).kind, FieldKind::kTimestamp);
+  EXPECT_EQ(StoredForm(SQL_BIT, StoredAffinity::kNone).kind, FieldKind::kBit);
   EXPECT_EQ(StoredForm(SQL_VARCHAR, StoredAffinity::kDescribed).kind, FieldKind::kText);
 }
 
