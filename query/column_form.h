@@ -7,9 +7,10 @@
 // identifiers, characters and raw bytes come as the driver's text.
 // A driver whose columns may hold values of any storage class (SQLite) gives every value as
 // its own text, in which a blob is X'...'. The class of every value is asked of the database
-// beside it (stored_classes.h); a date, time or logical column keeps its kind. Where the
-// class cannot be asked, the value comes in raw bytes, so that a stored blob stays a blob,
-// and its text tells its class as far as it can.
+// beside it (stored_classes.h); a date, time or logical column keeps its kind for the
+// values of its kind's class (a date's text, a number). Where the class cannot be asked, the
+// value comes in raw bytes, so that a stored blob stays a blob, and its text tells its class
+// as far as it can.
 
 #include <sql.h>
 #include <sqlext.h>
@@ -41,6 +42,8 @@ struct ColumnForm {
   // No value of the column can be longer than `width`: typed values, and the driver's text
   // of whole numbers, dates and times where the column holds only its declared class.
   bool bounded = false;
+  // SQLite: the class of each value comes beside it, as typeof() names it.
+  bool class_beside = false;
 };
 
 // The form of a column described as `column`; `stored_classes` for a driver whose columns

@@ -180,9 +180,8 @@ void Query::PlanStoredClasses(std::vector<ColumnForm>& forms, std::vector<size_t
   const size_t count = static_cast<size_t>(columns);
   forms = DescribeColumns(count, StoredAffinity::kNone);
   for (size_t i = 0; i < count; ++i) {
-    if (forms[i].kind == FieldKind::kAnyClass) asked.push_back(i);
+    if (forms[i].class_beside) asked.push_back(i);
   }
-  if (asked.empty()) return;
   std::string text = WithStoredClasses(SqlText(), count, asked);
   DriverCall call("Open");
   if (SQL_SUCCEEDED(SQLPrepare(statement_.get(), reinterpret_cast<SQLCHAR*>(text.data()),

@@ -15,8 +15,8 @@
 namespace {
 
 const char kSchema[] =
-    "CREATE TABLE pr (id INTEGER, price REAL, qty INTEGER, name TEXT, d DATE);"
-    "INSERT INTO pr VALUES (1, 2.5, 3, '1.50', '2004-08-23'), (2, 0.1, 7, 'x', NULL);"
+    "CREATE TABLE pr (id INTEGER, price REAL, qty INTEGER, name TEXT, d DATE, b BOOLEAN);"
+    "INSERT INTO pr VALUES (1, 2.5, 3, '1.50', '2004-08-23', 1), (2, 0.1, 7, 'x', NULL, 0);"
     "CREATE VIEW renamed AS SELECT id, price AS name, name AS price FROM pr;"
     "CREATE TABLE quarnel_result (id INTEGER, r);"
     "INSERT INTO quarnel_result VALUES (1, 0.25);";
@@ -93,8 +93,14 @@ const StatementCase kStatements[] = {
     {"CorrelatedSubquery",
      "SELECT id, (SELECT p.price * pr.qty FROM pr AS p WHERE p.id = pr.id) FROM pr",
      "\"1\",\"7,5\"\r\n\"2\",\"0,7\"\r\n"},
-    // A date column keeps its kind under another name.
+    // A date or logical column keeps its kind for the values of its kind, under another name
+    // too; a text from another branch stays the text.
     {"DateUnderAnAlias", "SELECT d AS gueltig FROM pr WHERE id = 1", "\"23.08.2004\"\r\n"},
+    {"DateAndTextInAUnion",
+     "SELECT d FROM pr WHERE id = 1 UNION ALL SELECT name FROM pr WHERE id = 1",
+     "\"1.50\"\r\n\"23.08.2004\"\r\n"},
+    {"LogicalAndTextInAUnion", "SELECT b FROM pr UNION ALL SELECT '0'",
+     "\"0\"\r\n\"Falsch\"\r\n\"Wahr\"\r\n"},
     // More columns than SQLite's bound of a result would take twice (2000).
     {"ManyColumns", "SELECT * FROM wide1200", WideLine(1200)},
     {"MostColumnsThatLeaveRoom", "SELECT * FROM wide1999;", WideLine(1999)},

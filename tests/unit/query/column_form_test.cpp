@@ -89,17 +89,30 @@ TEST(ColumnForm, StoredClassesComeAsRawBytes) {
 
 // Where the value's class is asked, the driver's text, with a blob as X'...', comes beside it,
 // whatever the driver's description of the column says. Dates, times and logical values keep
-// their kinds.
+// their kinds, their classes beside them too. Where it is not asked, nothing comes beside.
 TEST(ColumnForm, StoredClassesAskedBesideTheValue) {
   for (SQLSMALLINT type :
        {SQL_VARCHAR, SQL_BINARY, SQL_INTEGER, SQL_DOUBLE, SQL_REAL, SQL_NUMERIC, SQL_LONGVARCHAR}) {
     const ColumnForm form = StoredForm(type, StoredAffinity::kNone);
     EXPECT_EQ(form.kind, FieldKind::kAnyClass) << type;
     EXPECT_EQ(form.c_type, SQL_C_CHAR) << type;
+    EXPECT_TRUE(form.class_beside) << type;
+    EXPECT_FALSE(StoredForm(type, StoredAffinity::kDescribed).class_beside) << type;
   }
-  EXPECT_EQ(StoredForm(SQL_TYPE_DATE, StoredAffinity::kNone).kind, FieldKind::kDate);
-  EXPECT_EQ(StoredForm(SQL_TYPE_TIMESTAMP, StoredAffinity::kNone).kind, FieldKind::kTimestamp);
-  EXPECT_EQ(StoredForm(SQL_BIT, StoredAffinity::kNone).kind, FieldKind::kBit);
+  const struct {
+    SQLSMALLINT type;
+    FieldKind kind;
+  } kKept[] = {{SQL_TYPE_DATE, FieldKind::kDate},
+               {SQL_TYPE_TIME, FieldKind::kTime},
+               {SQL_TYPE_TIMESTAMP, FieldKind::kTimestamp},
+               {SQL_BIT, FieldKind::kBit}};
+  for (const auto& k : kKept) {
+    const ColumnForm form = StoredForm(k.type, StoredAffinity::kNone);
+    EXPECT_EQ(form.kind, k.kind) << k.type;
+    EXPECT_EQ(form.c_type, SQL_C_CHAR) << k.type;
+    EXPECT_TRUE(form.class_beside) << k.type;
+    EXPECT_EQ(StoredForm(k.type, StoredAffinity::kDescribed).kind, k.kind) << k.type;
+  }
   EXPECT_EQ(StoredForm(SQL_VARCHAR, StoredAffinity::kDescribed).kind, FieldKind::kText);
 }
 
