@@ -188,9 +188,9 @@ void Query::PlanStoredClasses(std::vector<ColumnForm>& forms, std::vector<size_t
                                static_cast<SQLINTEGER>(text.size())))) {
     return;
   }
-  // A statement that cannot stand in a WITH clause (a PRAGMA, an INSERT with RETURNING, two
-  // statements, SQLite's most columns) runs as it was written, and the texts of its values
-  // tell their classes as far as they can.
+  // A statement that cannot stand in a WITH clause (a PRAGMA, an EXPLAIN, a change with
+  // RETURNING, a result of SQLite's most columns) runs as it was written, and the texts of its
+  // values tell their classes as far as they can.
   text = SqlText();
   CheckOdbc(SQLPrepare(statement_.get(), reinterpret_cast<SQLCHAR*>(text.data()),
                        static_cast<SQLINTEGER>(text.size())),
