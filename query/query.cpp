@@ -10,6 +10,7 @@
 #include "query/field_text.h"
 #include "query/stored_classes.h"
 #include "text/locale_text.h"
+#include "text/sqlite_statement_end.h"
 
 std::string_view Field::Text() const {
   if (!formatted_) {
@@ -50,6 +51,14 @@ std::string Query::SqlText() const {
   return text;
 }
 
+std::string Query::PreparedText() const {
+  std::string text = SqlText();
+  // SQLite's driver refuses anything but white space and semicolons behind a `;` as a second
+  // statement, a comment too; SQLite itself reads what follows the last token as nothing.
+  if (traits_->stored_classes) text.resize(SqliteStatementEnd(text));
+  return text;
+}
+
 void Query::Prepare() {
   DriverCall call("Prepare");
   database_.Open("Prepare");
@@ -59,7 +68,7 @@ void Query::Prepare() {
   }
   if (!traits_) traits_ = ReadDriverTraits(database_.Handle().get());
   prepare_error_.reset();
-  std::string text = SqlText();
+  std::string text = PreparedText();
   SQLRETURN rc = SQLPrepare(statement_.get(), reinterpret_cast<SQLCHAR*>(text.data()),
                             static_cast<SQLINTEGER>(text.size()));
   // Drivers differ in whether they reject a statement here or at execution; either way it
@@ -182,7 +191,7 @@ void Query::PlanStoredClasses(std::vector<ColumnForm>& forms, std::vector<size_t
   for (size_t i = 0; i < count; ++i) {
     if (forms[i].class_beside) asked.push_back(i);
   }
-  std::string text = WithStoredClasses(SqlText(), count, asked);
+  std::string text = WithStoredClasses(PreparedText(), count, asked);
   DriverCall call("Open");
   if (SQL_SUCCEEDED(SQLPrepare(statement_.get(), reinterpret_cast<SQLCHAR*>(text.data()),
                                static_cast<SQLINTEGER>(text.size())))) {
@@ -191,7 +200,7 @@ void Query::PlanStoredClasses(std::vector<ColumnForm>& forms, std::vector<size_t
   // A statement that cannot stand in a WITH clause (a PRAGMA, an EXPLAIN, a change with
   // RETURNING, a result of SQLite's most columns) runs as it was written, and the texts of its
   // values tell their classes as far as they can.
-  text = SqlText();
+  text = PreparedText();
   CheckOdbc(SQLPrepare(statement_.get(), reinterpret_cast<SQLCHAR*>(text.data()),
                        static_cast<SQLINTEGER>(text.size())),
             statement_, "Open");

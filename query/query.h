@@ -86,6 +86,8 @@ class Query {
   // columns whose classes come beside them, for which the statement is prepared anew inside
   // a WITH clause (stored_classes.h).
   void PlanStoredClasses(std::vector<ColumnForm>& forms, std::vector<size_t>& asked);
+  // The statement text that the driver is given.
+  std::string PreparedText() const;
   // Rows per fetch, as the connection's "ROWSET SIZE=" entry sets it.
   SQLULEN RowsetRows() const;
   bool FetchRow(const char* operation);

@@ -69,6 +69,9 @@ TEST_P(StoredClassStatementTest, ValuesInTheFormsOfTheirClasses) {
 const StatementCase kStatements[] = {
     // How statement files end their statements.
     {"Semicolon", "SELECT id, price * qty FROM pr WHERE id = 1;", "\"1\",\"7,5\"\r\n"},
+    {"SemicolonAndComment", "SELECT price * qty FROM pr WHERE id = 1; -- Umsatz", "\"7,5\"\r\n"},
+    {"SemicolonAndOpenComment", "SELECT price * qty FROM pr WHERE id = 1; /* Umsatz",
+     "\"7,5\"\r\n"},
     {"Semicolons", "SELECT price * qty FROM pr WHERE id = 1 ; ;", "\"7,5\"\r\n"},
     {"LineComment", "SELECT price * qty FROM pr WHERE id = 1 -- Umsatz", "\"7,5\"\r\n"},
     {"Comment", "SELECT price * qty FROM pr WHERE id = 1 /* Umsatz */", "\"7,5\"\r\n"},
