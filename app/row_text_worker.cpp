@@ -116,7 +116,7 @@ RowTextWorker::Worker::~Worker() {
 
 void RowTextWorker::Worker::AddCell(const Cell& value, const Cell& class_value) {
   CopyCell(value);
-  if (forms_[column_].kind == FieldKind::kAnyClass) CopyCell(class_value);
+  if (forms_[column_].class_beside) CopyCell(class_value);
   ++column_;
 }
 
@@ -221,7 +221,7 @@ void RowTextWorker::Worker::BuildRowLine(const Batch& batch, size_t& next_cell,
   line.clear();
   for (const ColumnForm& form : forms_) {
     const Cell value = cell_at(next_cell++);
-    const Cell class_value = form.kind == FieldKind::kAnyClass ? cell_at(next_cell++) : Cell{};
+    const Cell class_value = form.class_beside ? cell_at(next_cell++) : Cell{};
     AddQuoted(line, FormFieldText(form, texts_, value, class_value, scratch));
   }
   FinishRowLine(line);

@@ -64,20 +64,15 @@ ColumnForm Bounded(FieldKind kind, SQLSMALLINT c_type, size_t width) {
 // point in double precision only, and no other numbers than whole and floating-point ones;
 // a date, time or logical column keeps its kind, whatever its values.
 ColumnForm StoredClassForm(FieldKind kind, const ColumnDescription& column) {
-  switch (kind) {
-    case FieldKind::kBit:
-    case FieldKind::kDate:
-    case FieldKind::kTime:
-    case FieldKind::kTimestamp: return Open(kind, SQL_C_BINARY, column);
-    default: break;
-  }
-  switch (column.affinity) {
-    case StoredAffinity::kText: return Open(FieldKind::kText, SQL_C_BINARY, column);
-    case StoredAffinity::kNumeric: return Open(FieldKind::kDouble, SQL_C_BINARY, column);
+  const bool keeps_kind = kind == FieldKind::kBit || kind == FieldKind::kDate ||
+                          kind == FieldKind::kTime || kind == FieldKind::kTimestamp;
+  if (column.affinity == StoredAffinity::kNone) {
     // The driver's text, in which a blob is X'...', beside the class of the value.
-    case StoredAffinity::kNone: return Open(FieldKind::kAnyClass, SQL_C_CHAR, column);
-    case StoredAffinity::kDescribed: break;
+    ColumnForm form = Open(keeps_kind ? kind : FieldKind::kAnyClass, SQL_C_CHAR, column);
+    form.class_beside = true;
+    return form;
   }
+  if (keeps_kind) return Open(kind, SQL_C_BINARY, column);
   if (kind == FieldKind::kSingle || kind == FieldKind::kDecimal) kind = FieldKind::kDouble;
   return Open(kind, SQL_C_BINARY, column);
 }

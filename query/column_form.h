@@ -6,10 +6,11 @@
 // step arrays of SQL_C_FLOAT by 8 bytes. Whole numbers, exact decimals, dates, times,
 // identifiers, characters and raw bytes come as the driver's text.
 // A driver whose columns may hold values of any storage class (SQLite) gives every value as
-// its own text. Where the column's declared type gives its values an affinity, the text tells
-// the value's class, and it comes in raw bytes so that a stored blob stays a blob; where no
-// affinity holds (no declared type, BLOB, an expression), the class of every value is asked
-// of the database beside it (stored_classes.h), and the value comes as the driver's text.
+// its own text, in which a blob is X'...'. The class of every value is asked of the database
+// beside it (stored_classes.h); a date, time or logical column keeps its kind for the
+// values of its kind's class (a date's text, a number). Where the class cannot be asked, the
+// value comes in raw bytes, so that a stored blob stays a blob, and its text tells its class
+// as far as it can.
 
 #include <sql.h>
 #include <sqlext.h>
@@ -18,12 +19,10 @@
 
 #include "text/field_kind.h"
 
-// What the declared type of a SQLite column makes of the values stored in it.
+// What tells the class of a SQLite column's values.
 enum class StoredAffinity {
   kDescribed,  // not known: the column's description and the value's text decide
-  kNone,       // no declared type, BLOB, or no column of a table: values of every class
-  kText,       // texts stay texts; numbers become texts as they are stored
-  kNumeric,    // INTEGER, REAL, NUMERIC: texts that are numbers become numbers
+  kNone,       // typeof() beside each value
 };
 
 struct ColumnDescription {
@@ -43,6 +42,8 @@ struct ColumnForm {
   // No value of the column can be longer than `width`: typed values, and the driver's text
   // of whole numbers, dates and times where the column holds only its declared class.
   bool bounded = false;
+  // SQLite: the class of each value comes beside it, as typeof() names it.
+  bool class_beside = false;
 };
 
 // The form of a column described as `column`; `stored_classes` for a driver whose columns

@@ -8,14 +8,14 @@ std::string_view FormFieldText(const ColumnForm& form, const ValueText& value_te
                                const Cell& cell, const Cell& class_cell, std::string& scratch) {
   if (cell.null) return {};
   const std::string_view bytes(cell.data, cell.length);
-  if (form.kind == FieldKind::kText || form.kind == FieldKind::kBinary) return bytes;
   scratch.clear();
-  if (form.kind == FieldKind::kAnyClass) {
+  if (form.class_beside) {
     const StoredClass stored =
         class_cell.null ? StoredClass::kNull
                         : StoredClassNamed(std::string_view(class_cell.data, class_cell.length));
-    return FormStoredValue(stored, bytes, value_text, scratch);
+    return FormStoredValue(stored, form.kind, bytes, value_text, scratch);
   }
+  if (form.kind == FieldKind::kText || form.kind == FieldKind::kBinary) return bytes;
   switch (form.c_type) {
     case SQL_C_DOUBLE: {
       SQLDOUBLE value;

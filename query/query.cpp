@@ -11,6 +11,7 @@
 #include "query/stored_classes.h"
 #include "text/client_copy.h"
 #include "text/locale_text.h"
+#include "text/sqlite_statement_end.h"
 
 std::string_view Field::Text() const {
   if (!formatted_) {
@@ -51,6 +52,14 @@ std::string Query::SqlText() const {
   return text;
 }
 
+std::string Query::PreparedText() const {
+  std::string text = SqlText();
+  // SQLite's driver refuses anything but white space and semicolons behind a `;` as a second
+  // statement, a comment too; SQLite itself reads what follows the last token as nothing.
+  if (traits_->stored_classes) text.resize(SqliteStatementEnd(text));
+  return text;
+}
+
 void Query::Prepare() {
   DriverCall call("Prepare");
   database_.Open("Prepare");
@@ -60,7 +69,7 @@ void Query::Prepare() {
   }
   if (!traits_) traits_ = ReadDriverTraits(database_.Handle().get());
   prepare_error_.reset();
-  std::string text = SqlText();
+  std::string text = PreparedText();
   // psqlODBC would wait for ever, or lose the connection, on the copy protocol that the
   // server answers such a statement with; it never reaches the driver.
   if (database_.Driver() == DriverFamily::kPsqlOdbc &&
@@ -110,16 +119,16 @@ void Query::Open() {
   }
   active_ = true;
   try {
-    if (!traits_->stored_classes) forms = DescribeColumns(static_cast<size_t>(columns), {});
+    if (!traits_->stored_classes) {
+      forms = DescribeColumns(static_cast<size_t>(columns), StoredAffinity::kDescribed);
+    }
     fields_.clear();
     fields_.resize(forms.size());
-    class_columns_.assign(forms.size(), -1);
-    // A class is a short text: "integer", "real", "text", "blob" or "null".
-    static constexpr ColumnForm kClassForm{FieldKind::kText, SQL_C_CHAR, 16, true};
+    asked_ = std::move(asked);
     std::vector<ColumnForm> bound = forms;
-    for (size_t i : asked) {
-      class_columns_[i] = static_cast<int>(bound.size());
-      bound.push_back(kClassForm);
+    if (!asked_.empty()) {
+      // The classes' names, one behind the other: a text of a known bound.
+      bound.push_back({FieldKind::kText, SQL_C_CHAR, StoredClassesWidth(asked_.size()) + 1, true});
     }
     for (size_t i = 0; i < fields_.size(); ++i) {
       fields_[i].form_ = forms[i];
@@ -156,8 +165,7 @@ void Query::ThrowClosed(const char* operation) const {
                        operation);
 }
 
-std::vector<ColumnForm> Query::DescribeColumns(
-    size_t columns, const std::vector<StoredAffinity>& affinities) const {
+std::vector<ColumnForm> Query::DescribeColumns(size_t columns, StoredAffinity affinity) const {
   std::vector<ColumnForm> forms;
   for (size_t i = 0; i < columns; ++i) {
     const SQLUSMALLINT number = static_cast<SQLUSMALLINT>(i + 1);
@@ -174,7 +182,7 @@ std::vector<ColumnForm> Query::DescribeColumns(
                                 nullptr, &column.precision_radix),
                 statement_, "Open");
     }
-    if (!affinities.empty()) column.affinity = affinities[i];
+    column.affinity = affinity;
     forms.push_back(ChooseColumnForm(column, traits_->stored_classes));
   }
   return forms;
@@ -188,28 +196,25 @@ void Query::PlanStoredClasses(std::vector<ColumnForm>& forms, std::vector<size_t
   }
   if (columns <= 0) return;
   const size_t count = static_cast<size_t>(columns);
-  std::vector<StoredAffinity> affinities =
-      ResultAffinities(database_.Handle().get(), statement_.get(), count);
-  forms = DescribeColumns(count, affinities);
+  forms = DescribeColumns(count, StoredAffinity::kNone);
   for (size_t i = 0; i < count; ++i) {
-    if (forms[i].kind == FieldKind::kAnyClass) asked.push_back(i);
+    if (forms[i].class_beside) asked.push_back(i);
   }
-  if (asked.empty()) return;
-  std::string text = WithStoredClasses(SqlText(), count, asked);
+  std::string text = WithStoredClasses(PreparedText(), count, asked);
   DriverCall call("Open");
   if (SQL_SUCCEEDED(SQLPrepare(statement_.get(), reinterpret_cast<SQLCHAR*>(text.data()),
                                static_cast<SQLINTEGER>(text.size())))) {
     return;
   }
-  // A statement that cannot stand in a WITH clause (a PRAGMA, an INSERT with RETURNING) runs
-  // as it was written, and the texts of its values tell their classes as far as they can.
-  text = SqlText();
+  // A statement that cannot stand in a WITH clause (a PRAGMA, an EXPLAIN, a change with
+  // RETURNING, a result of SQLite's most columns) runs as it was written, and the texts of its
+  // values tell their classes as far as they can.
+  text = PreparedText();
   CheckOdbc(SQLPrepare(statement_.get(), reinterpret_cast<SQLCHAR*>(text.data()),
                        static_cast<SQLINTEGER>(text.size())),
             statement_, "Open");
-  for (size_t i : asked) affinities[i] = StoredAffinity::kDescribed;
   asked.clear();
-  forms = DescribeColumns(count, affinities);
+  forms = DescribeColumns(count, StoredAffinity::kDescribed);
 }
 
 SQLULEN Query::RowsetRows() const {
@@ -235,10 +240,24 @@ bool Query::FetchRow(const char* operation) {
   }
   for (size_t i = 0; i < fields_.size(); ++i) {
     fields_[i].cell_ = rowset_.Value(row_, i);
-    if (class_columns_[i] >= 0) {
-      fields_[i].class_cell_ = rowset_.Value(row_, static_cast<size_t>(class_columns_[i]));
-    }
     fields_[i].formatted_ = false;
   }
+  if (!asked_.empty()) TakeStoredClasses(operation);
   return true;
+}
+
+void Query::TakeStoredClasses(const char* operation) {
+  const Cell names = rowset_.Value(row_, fields_.size());
+  const auto classes =
+      names.null ? std::nullopt
+                 : SplitStoredClasses(std::string_view(names.data, names.length), asked_.size());
+  // Without its class a value could be written in another class's form.
+  if (!classes) {
+    throw EDatabaseError(
+        "Spalte " + std::to_string(fields_.size() + 1) + ": Speicherklassen der Zeile nicht lesbar",
+        operation);
+  }
+  for (size_t k = 0; k < asked_.size(); ++k) {
+    fields_[asked_[k]].class_cell_ = {false, (*classes)[k].data(), (*classes)[k].size()};
+  }
 }

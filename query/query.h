@@ -79,17 +79,20 @@ class Query {
   std::string SqlText() const;
 
  private:
-  // The forms of the first `columns` columns of the result; `affinities` for a driver whose
-  // columns hold any storage class, else empty.
-  std::vector<ColumnForm> DescribeColumns(size_t columns,
-                                          const std::vector<StoredAffinity>& affinities) const;
+  // The forms of the first `columns` columns of the result; `affinity` for a driver whose
+  // columns hold any storage class.
+  std::vector<ColumnForm> DescribeColumns(size_t columns, StoredAffinity affinity) const;
   // SQLite: the forms of the prepared statement's columns, chosen before it runs, and the
   // columns whose classes come beside them, for which the statement is prepared anew inside
-  // a WITH clause.
+  // a WITH clause (stored_classes.h).
   void PlanStoredClasses(std::vector<ColumnForm>& forms, std::vector<size_t>& asked);
+  // The statement text that the driver is given.
+  std::string PreparedText() const;
   // Rows per fetch, as the connection's "ROWSET SIZE=" entry sets it.
   SQLULEN RowsetRows() const;
   bool FetchRow(const char* operation);
+  // The class of each value of the current row that has its class beside it.
+  void TakeStoredClasses(const char* operation);
   [[noreturn]] void ThrowClosed(const char* operation) const;
 
   Database& database_;
@@ -107,6 +110,6 @@ class Query {
   size_t rowset_rows_ = 0;
   size_t row_ = 0;
   std::vector<Field> fields_;
-  // For each field, the rowset's column of its class, or -1.
-  std::vector<int> class_columns_;
+  // The fields whose classes come in the rowset's column behind the fields.
+  std::vector<size_t> asked_;
 };

@@ -1,31 +1,34 @@
 #pragma once
 // SQLite keeps a value of any storage class in any column, and its driver hands every value
-// over as text, a blob as X'...': the class of a value is lost on the way. Where the column's
-// declared type gives it an affinity, the text still tells the class (a number in a column
-// of numeric affinity is written as SQLite writes numbers, and a text that looks like one
-// would have become one). Where no affinity holds (no declared type, BLOB, an expression,
-// an aggregate), the tool asks SQLite for the class of every such value: the statement runs
-// inside a WITH clause that gives each of those columns its typeof() beside it.
-
-#include <sql.h>
+// over as text, a blob as X'...': the class of a value is lost on the way. Nor does a column's
+// declared type tell it: the driver describes a column by the declared type of the table
+// column it comes from, also under an alias, through a view or a subquery, and in a UNION
+// for the values of every branch, and the values of a branch, a view or an expression need
+// not have that type's affinity. So the tool asks SQLite for the class of every value: the
+// statement runs inside a WITH clause that gives its columns in their order and after them
+// one column of the typeof() names of the row's values, one behind the other.
+// The statement's columns come out of a subquery that SQLite cannot merge into the outer
+// query (it has an OFFSET), which it runs as a coroutine: each value is evaluated once, and
+// its class is that of the value written (random(), a correlated subquery), and the rows
+// still come one by one.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "query/column_form.h"
-
-// The affinity that SQLite gives a column declared with `type` (its own rules, in order: INT,
-// then CHAR, CLOB or TEXT, then BLOB or no type, then REAL, FLOA or DOUB, else NUMERIC).
-StoredAffinity AffinityOfDeclaredType(std::string_view type);
-
-// The affinity of each of the `columns` result columns of the prepared `statement`: that of
-// the declared type of the table's column it is, as the catalog gives it, else kNone.
-std::vector<StoredAffinity> ResultAffinities(SQLHDBC connection, SQLHSTMT statement,
-                                             size_t columns);
-
 // `statement`, of `columns` result columns, inside a WITH clause that gives them in their
-// order and after them the typeof() of each column in `asked`.
+// order and after them one text of the typeof() names of those in `asked` (not empty), in
+// their order.
+// What follows the statement's last token (a `;`, comments, an open comment) is left out.
 std::string WithStoredClasses(std::string_view statement, size_t columns,
                               const std::vector<size_t>& asked);
+
+// The `count` names that the wrapper's column of classes holds one behind the other;
+// nothing when it holds anything else.
+std::optional<std::vector<std::string_view>> SplitStoredClasses(std::string_view names,
+                                                                size_t count);
+
+// The longest text the column of classes of `count` columns can hold.
+size_t StoredClassesWidth(size_t count);

@@ -140,13 +140,22 @@ StoredClass StoredClassNamed(std::string_view name) {
   return StoredClass::kNull;
 }
 
-std::string_view FormStoredValue(StoredClass stored, std::string_view text, const ValueText& forms,
-                                 std::string& out) {
+std::string_view FormStoredValue(StoredClass stored, FieldKind kind, std::string_view text,
+                                 const ValueText& forms, std::string& out) {
   out.clear();
   switch (stored) {
+    case StoredClass::kInteger:
     case StoredClass::kReal:
+      if (kind == FieldKind::kBit) return FormDriverText(kind, text, forms, out);
+      if (stored == StoredClass::kInteger) return text;
       if (const std::optional<double> value = FloatingNumber(text)) {
         if (!forms.AppendDecimalText(text, out)) forms.AppendDouble(*value, out);
+        return out;
+      }
+      return text;
+    case StoredClass::kText:
+      if (const std::optional<CalendarValue> value = Calendar(kind, text)) {
+        AppendCalendar(kind, *value, forms, out);
         return out;
       }
       return text;
@@ -155,6 +164,6 @@ std::string_view FormStoredValue(StoredClass stored, std::string_view text, cons
       out.clear();
       return text;
     case StoredClass::kNull: return {};
-    default: return text;
   }
+  return text;
 }

@@ -26,8 +26,10 @@ std::string_view FormDriverText(FieldKind kind, std::string_view text, const Val
 enum class StoredClass { kNull, kInteger, kReal, kText, kBlob };
 StoredClass StoredClassNamed(std::string_view name);
 
-// The text of a SQLite value of class `stored` whose driver text is `text`, in which a blob is
-// X'...' in hexadecimal digits: a whole number as it stands, floating point in the general
-// form, a text as it is, a blob as its bytes.
-std::string_view FormStoredValue(StoredClass stored, std::string_view text, const ValueText& forms,
-                                 std::string& out);
+// The text of a SQLite value of class `stored` in a column of `kind` whose driver text is
+// `text`, in which a blob is X'...' in hexadecimal digits: a whole number as it stands,
+// floating point in the general form, a text as it is, a blob as its bytes; in a date or time
+// column a text of its kind in the locale's form, in a logical column a number as a logical
+// value.
+std::string_view FormStoredValue(StoredClass stored, FieldKind kind, std::string_view text,
+                                 const ValueText& forms, std::string& out);

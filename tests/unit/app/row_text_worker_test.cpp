@@ -40,7 +40,7 @@ class RowTextWorkerTest : public ::testing::Test {
   RowTextWorkerTest() : texts_("%d.%m.%Y", "%H:%M:%S") {
     forms_.push_back({FieldKind::kText, SQL_C_CHAR, 256, false});
     forms_.push_back({FieldKind::kDouble, SQL_C_DOUBLE, sizeof(double), true});
-    forms_.push_back({FieldKind::kAnyClass, SQL_C_CHAR, 256, false});
+    forms_.push_back({FieldKind::kAnyClass, SQL_C_CHAR, 256, false, true});
     for (int i = 0; i < 1000; ++i) {
       // Values of every length up to beyond a small batch, NULLs among them.
       rows_.push_back({std::string(static_cast<size_t>(i % 97), static_cast<char>('a' + i % 26)),

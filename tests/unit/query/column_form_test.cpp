@@ -87,20 +87,32 @@ TEST(ColumnForm, StoredClassesComeAsRawBytes) {
   EXPECT_EQ(Form(SQL_TYPE_DATE, 10, true).kind, FieldKind::kDate);
 }
 
-// The declared type's affinity decides over the driver's description of a character or
-// binary column; without affinity the value's class is asked, and the driver's text, with a
-// blob as X'...', comes beside it. Dates, times and logical values keep their kinds.
-TEST(ColumnForm, StoredClassesFollowTheAffinity) {
-  EXPECT_EQ(StoredForm(SQL_VARCHAR, StoredAffinity::kNumeric).kind, FieldKind::kDouble);
-  EXPECT_EQ(StoredForm(SQL_VARCHAR, StoredAffinity::kText).kind, FieldKind::kText);
-  EXPECT_EQ(StoredForm(SQL_VARCHAR, StoredAffinity::kText).c_type, SQL_C_BINARY);
-  for (SQLSMALLINT type : {SQL_VARCHAR, SQL_BINARY, SQL_INTEGER}) {
+// Where the value's class is asked, the driver's text, with a blob as X'...', comes beside it,
+// whatever the driver's description of the column says. Dates, times and logical values keep
+// their kinds, their classes beside them too. Where it is not asked, nothing comes beside.
+TEST(ColumnForm, StoredClassesAskedBesideTheValue) {
+  for (SQLSMALLINT type :
+       {SQL_VARCHAR, SQL_BINARY, SQL_INTEGER, SQL_DOUBLE, SQL_REAL, SQL_NUMERIC, SQL_LONGVARCHAR}) {
     const ColumnForm form = StoredForm(type, StoredAffinity::kNone);
     EXPECT_EQ(form.kind, FieldKind::kAnyClass) << type;
     EXPECT_EQ(form.c_type, SQL_C_CHAR) << type;
+    EXPECT_TRUE(form.class_beside) << type;
+    EXPECT_FALSE(StoredForm(type, StoredAffinity::kDescribed).class_beside) << type;
   }
-  EXPECT_EQ(StoredForm(SQL_TYPE_DATE, StoredAffinity::kNone).kind, FieldKind::kDate);
-  EXPECT_EQ(StoredForm(SQL_BIT, StoredAffinity::kNumeric).kind, FieldKind::kBit);
+  const struct {
+    SQLSMALLINT type;
+    FieldKind kind;
+  } kKept[] = {{SQL_TYPE_DATE, FieldKind::kDate},
+               {SQL_TYPE_TIME, FieldKind::kTime},
+               {SQL_TYPE_TIMESTAMP, FieldKind::kTimestamp},
+               {SQL_BIT, FieldKind::kBit}};
+  for (const auto& k : kKept) {
+    const ColumnForm form = StoredForm(k.type, StoredAffinity::kNone);
+    EXPECT_EQ(form.kind, k.kind) << k.type;
+    EXPECT_EQ(form.c_type, SQL_C_CHAR) << k.type;
+    EXPECT_TRUE(form.class_beside) << k.type;
+    EXPECT_EQ(StoredForm(k.type, StoredAffinity::kDescribed).kind, k.kind) << k.type;
+  }
   EXPECT_EQ(StoredForm(SQL_VARCHAR, StoredAffinity::kDescribed).kind, FieldKind::kText);
 }
 

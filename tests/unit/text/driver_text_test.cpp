@@ -135,6 +135,46 @@ TEST_F(DriverTextTest, ExactDecimals) {
   for (const TextCase& c : cases) EXPECT_EQ(Form(c.kind, c.text), c.expected) << c.text;
 }
 
+// A SQLite value whose class comes beside it is written in the form of that class, whatever
+// its text looks like; a date or time column gives its texts of dates and times the locale's
+// form, a logical column its numbers as logical values.
+TEST_F(DriverTextTest, StoredValueInTheFormOfTheClassBesideIt) {
+  constexpr FieldKind kAnyClass = FieldKind::kAnyClass;
+  const struct {
+    StoredClass stored;
+    FieldKind kind;
+    std::string text;      // the driver's text
+    std::string expected;  // under de_DE.UTF-8
+  } kCases[] = {
+      {StoredClass::kReal, kAnyClass, "2.5", "2,5"},
+      {StoredClass::kReal, kAnyClass, "1e+300", "1e+300"},
+      {StoredClass::kReal, kAnyClass, "Inf", "inf"},
+      {StoredClass::kInteger, kAnyClass, "-7", "-7"},
+      {StoredClass::kText, kAnyClass, "1.50", "1.50"},
+      {StoredClass::kText, kAnyClass, "X'41'", "X'41'"},
+      {StoredClass::kBlob, kAnyClass, "X'4100FF'", std::string("A\0\xFF", 3)},
+      {StoredClass::kNull, kAnyClass, "", ""},
+      {StoredClass::kText, kDate, "2004-08-23", "23.08.2004"},
+      {StoredClass::kText, kDate, "1.50", "1.50"},
+      {StoredClass::kText, kDate, "bald", "bald"},
+      {StoredClass::kReal, kDate, "1.5", "1,5"},
+      {StoredClass::kInteger, kDate, "20040823", "20040823"},
+      {StoredClass::kText, kTimestamp, "2004-08-23 12:34:56", "23.08.2004 12:34:56"},
+      {StoredClass::kText, kTime, "12:34:56", "12:34:56"},
+      {StoredClass::kBlob, kDate, "X'41'", "A"},
+      {StoredClass::kInteger, kBit, "1", "Wahr"},
+      {StoredClass::kInteger, kBit, "0", "Falsch"},
+      {StoredClass::kReal, kBit, "0.5", "Wahr"},
+      {StoredClass::kText, kBit, "1", "1"},
+      {StoredClass::kText, kBit, "true", "true"},
+  };
+  for (const auto& c : kCases) {
+    std::string out;
+    EXPECT_EQ(FormStoredValue(c.stored, c.kind, c.text, forms_, out), c.expected)
+        << c.text << " in kind " << static_cast<int>(c.kind);
+  }
+}
+
 // The formatted text of one value leaves no trace in the next.
 TEST_F(DriverTextTest, OneBufferForManyValues) {
   std::string out;
