@@ -47,6 +47,10 @@ std::string IoFailureCause(const RunState& state, const IoStatus& failure) {
       return "ist ein Verweis eines anderen Benutzers im gemeinsamen Verzeichnis " +
              Shown(DirectoryOf(failure.path())) + " und wird nicht verfolgt (nur Verweise von " +
              UserName() + " und vom Besitzer des Verzeichnisses)";
+    case IoRefusal::kOtherUsersDirectory:
+      return "ist ein Verzeichnis eines anderen Benutzers im gemeinsamen Verzeichnis " +
+             Shown(DirectoryOf(failure.path())) + " und wird nicht betreten (nur Verzeichnisse von " +
+             UserName() + " und vom Besitzer des Verzeichnisses)";
     case IoRefusal::kOtherUsersEntry:
       return "gehoert einem anderen Benutzer im gemeinsamen Verzeichnis " +
              Shown(DirectoryOf(failure.path())) + " und wird nicht benutzt (nur Eintraege von " +
