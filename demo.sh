@@ -25,7 +25,7 @@ fi
 demo=$root/build/demo
 statements=$root/build/QUARNELSTROBEX.SQLITE.INI
 mkdir -p "$demo/Files" "$demo/jobs/export" "$demo/odbc"
-[ -f "$demo/Files/12345" ] || cp examples/12345 "$demo/Files/12345"
+[ -f "$demo/Files/12345" ] || install -m 600 examples/12345 "$demo/Files/12345"
 [ -f "$statements" ] || cp examples/QUARNELSTROBEX.SQLITE.INI "$statements"
 [ -f "$demo/demo.db" ] || sqlite3 "$demo/demo.db" < examples/demo.sql
 cat > "$demo/odbc/odbcinst.ini" <<INI

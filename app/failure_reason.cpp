@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/console.h"
+#include "app/one_line.h"
 #include "app/run_state.h"
 #include "app/stop_signals.h"
 #include "app/trace.h"
@@ -47,6 +48,10 @@ std::string IoFailureCause(const RunState& state, const IoStatus& failure) {
       return "ist ein Verweis eines anderen Benutzers im gemeinsamen Verzeichnis " +
              Shown(DirectoryOf(failure.path())) + " und wird nicht verfolgt (nur Verweise von " +
              UserName() + " und vom Besitzer des Verzeichnisses)";
+    case IoRefusal::kOtherUsersDirectory:
+      return "ist ein Verzeichnis eines anderen Benutzers im gemeinsamen Verzeichnis " +
+             Shown(DirectoryOf(failure.path())) + " und wird nicht betreten (nur Verzeichnisse von " +
+             UserName() + " und vom Besitzer des Verzeichnisses)";
     case IoRefusal::kOtherUsersEntry:
       return "gehoert einem anderen Benutzer im gemeinsamen Verzeichnis " +
              Shown(DirectoryOf(failure.path())) + " und wird nicht benutzt (nur Eintraege von " +
@@ -79,12 +84,15 @@ std::string IoFailureReason(const RunState& state, std::string_view what, std::s
 
 void SetFailureReason(RunState& state, std::string reason) {
   if (!state.failure_reason.empty()) return;
-  // One line, whatever bytes a name brought: a control character shows as '?'.
-  for (char& c : reason) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  }
+  reason = OneLine(std::move(reason));
   Trace(state, "  Grund: " + reason + "\n");
   state.failure_reason = std::move(reason);
+}
+
+void WriteWarning(RunState& state, std::string warning) {
+  warning = OneLine(std::move(warning));
+  Trace(state, "  Warnung: " + warning + "\n");
+  state.console->WriteError(kPrefix + ("Warnung: " + warning) + "\n");
 }
 
 void WriteFailureReason(RunState& state) {

@@ -36,6 +36,11 @@ void SetFailureReason(RunState& state, std::string reason);
 // unsuccessfully, once, at its end.
 void WriteFailureReason(RunState& state);
 
+// Writes `warning` to standard error at once, as "QUARNELSTROBEX.EXE: Warnung: ..." on a
+// line of its own, and traces it: something the operator should mend, for which the run
+// goes on.
+void WriteWarning(RunState& state, std::string warning);
+
 // From now on until the write of the download file, a stop signal writes its reason (the
 // download file untouched) before it ends the run (stop_signals.h).
 void AnnounceStops(RunState& state);

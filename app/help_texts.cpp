@@ -1,6 +1,7 @@
 #include "app/help_texts.h"
 
 #include "app/console.h"
+#include "app/one_line.h"
 #include "app/run_state.h"
 #include "base/absolute_path.h"
 #include "settings/converted_settings_file.h"
@@ -67,10 +68,10 @@ void PrintReference(RunState& state) {
       "\n"
       "Von hier aus gesucht:\n"
       "Konvertierte Ini-Datei  " +
-      AbsolutePath(kConvertedSettingsPath) +
+      OneLine(AbsolutePath(kConvertedSettingsPath)) +
       "\n"
       "Anweisungsdatei         " +
-      AbsolutePath(statement_file) +
+      OneLine(AbsolutePath(statement_file)) +
       "\n"
       "\n"
       "Mehr: man QUARNELSTROBEX.EXE\n");

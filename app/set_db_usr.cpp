@@ -1,5 +1,9 @@
 #include "app/set_db_usr.h"
 
+#include <sys/stat.h>
+
+#include <cstdio>
+
 #include "app/console.h"
 #include "app/exit_codes.h"
 #include "app/failure_reason.h"
@@ -25,6 +29,21 @@ std::string EmptyValuesReason(const DatabaseLogin& login) {
          keys;
 }
 
+// Group and others may neither read nor write a file that holds the password.
+constexpr mode_t kOpenToOthers = S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;
+
+// Said of a converted settings file that others may read or change. Only a warning: a
+// refusal would stop jobs that run today.
+void WarnOfOpenMode(RunState& state, mode_t mode) {
+  if ((mode & kOpenToOthers) == 0) return;
+  char bits[8];
+  std::snprintf(bits, sizeof bits, "%04o", static_cast<unsigned>(mode & 07777));
+  const std::string path = AbsolutePath(kConvertedSettingsPath);
+  WriteWarning(state, std::string(kWhat) + " " + path + " hat den Modus " + bits +
+                          " (Gruppe oder andere duerfen lesen oder schreiben) und enthaelt das "
+                          "Passwort: chmod 600 " + path);
+}
+
 }  // namespace
 
 int SetDbUsr(RunState& state) {
@@ -37,6 +56,7 @@ int SetDbUsr(RunState& state) {
     return kExitConvertedFileMissing;
   }
   const ConvertedSettingsFile file = ConvertedSettingsFile::Read(kConvertedSettingsPath);
+  WarnOfOpenMode(state, file.mode());
   const DatabaseLogin login = ReadDatabaseLogin(file);
   state.DbSys = login.db_sys;
   Trace(state, "  DbSys = '" + login.db_sys + "'\n");

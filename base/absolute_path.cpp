@@ -2,13 +2,15 @@
 
 #include <unistd.h>
 
-#include <climits>
+#include <cstdlib>
+#include <memory>
 
 std::string AbsolutePath(std::string_view path) {
   if (path.empty() || path.front() == '/') return std::string(path);
-  char cwd[PATH_MAX];
-  if (::getcwd(cwd, sizeof cwd) == nullptr) return std::string(path);
-  std::string base = cwd;
+  // Allocated to its length: a working directory may lie deeper than PATH_MAX.
+  const std::unique_ptr<char, decltype(&std::free)> cwd(::getcwd(nullptr, 0), &std::free);
+  if (cwd == nullptr) return std::string(path);
+  std::string base = cwd.get();
   for (;;) {
     if (path == ".") {
       path = {};

@@ -8,5 +8,6 @@
 // `path` when it is absolute or empty; else the working directory (its physical path, as
 // getcwd gives it) followed by `path`, whose leading "./" and "../" are taken off against it.
 // Those further on stay as they are: after a symbolic link, ".." is not its lexical parent.
-// Where the working directory cannot be told, `path` itself.
+// The working directory may be longer than PATH_MAX. Where it cannot be told at all (it was
+// removed), `path` itself.
 std::string AbsolutePath(std::string_view path);

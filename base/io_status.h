@@ -22,6 +22,9 @@ enum class IoRefusal : unsigned char {
   // In a shared directory, a file or FIFO that belongs neither to this user nor to the
   // directory's owner.
   kOtherUsersEntry,
+  // In a shared directory, a directory on the way that belongs neither to this user nor to
+  // the directory's owner: not entered.
+  kOtherUsersDirectory,
   // In a shared directory, a regular file with more than one name, whoever owns it.
   kOtherNames,
 };

@@ -487,6 +487,7 @@ make_case_dir() {
                 "K;ALLGEMEIN;2" "11;DATABASE;bench_${db}_$n" \
                 "K;ALLGEMEIN;3" "12;LOGIN;$DB_USER" \
                 "K;ALLGEMEIN;4" "13;PASS;$DB_PASS" >"$base/Files/12345"
+  chmod 600 "$base/Files/12345"
   echo "$base/run/dl"
 }
 

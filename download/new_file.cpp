@@ -47,6 +47,28 @@ bool IsHiddenName(std::string_view name, const std::string& prefix) {
   return name.substr(prefix.size()).find_first_not_of(kLetters) == std::string_view::npos;
 }
 
+// How often, and how long apart, a run that makes a hidden file asks for the directory's
+// lock while a stale-file check holds it, which takes a moment: then it goes on without.
+constexpr int kGuardAttempts = 100;
+constexpr useconds_t kGuardPoll = 10000;
+
+// The directory `directory` opened for its lock (flock), held shared from before a hidden
+// name is made until its file is locked: a stale-file check takes the lock exclusively, so
+// that no hidden file that a run is still making can look like one left behind. Another
+// process that keeps the lock exclusively longer keeps every check out too, so the file is
+// then made without it; so it is where the directory cannot be read (no check can list it)
+// or locked (no check can lock it or its files).
+UniqueFd GuardAgainstStaleChecks(int directory) {
+  UniqueFd guard(::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!guard.valid()) return guard;
+  for (int attempt = 0; attempt < kGuardAttempts; ++attempt) {
+    if (::flock(guard.get(), LOCK_SH | LOCK_NB) == 0) return guard;
+    if (errno != EWOULDBLOCK && errno != EINTR) break;
+    ::usleep(kGuardPoll);
+  }
+  return UniqueFd();
+}
+
 // Removes `name` from `directory` when it is this user's regular file with one name that no
 // process holds locked: a new file of a run that has ended.
 void RemoveIfStale(int directory, const std::string& name) {
@@ -86,10 +108,14 @@ IoStatus NewFile::Create() {
   directory_ = UniqueFd(::fcntl(walked_, F_DUPFD_CLOEXEC, 0));
   if (!directory_.valid()) return ErrnoStatus(DirectoryOf(path_), "fcntl");
   fd_ = UniqueFd(::openat(directory_.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+  // A file without a name is locked before the hidden name that it may get later; a hidden
+  // file is made and locked while the directory's lock keeps stale-file checks out.
+  UniqueFd guard;
   if (!fd_.valid()) {
     if (!UnnamedFilesUnsupported(errno)) {
       return IoStatus::DirectoryError(DirectoryOf(path_), "open", errno);
     }
+    guard = GuardAgainstStaleChecks(directory_.get());
     if (IoStatus created = CreateHidden(); !created.ok()) return created;
   }
   // Only a file system without locks refuses it; its stale files are then never removed.
@@ -177,11 +203,18 @@ void RemoveStaleHiddenFiles(const TargetPlace& place) {
     ::close(listing);
     return;
   }
+  // While a run makes a hidden file (GuardAgainstStaleChecks), the check waits for the next
+  // replace.
+  if (::flock(::dirfd(entries), LOCK_EX | LOCK_NB) != 0) {
+    ::closedir(entries);
+    return;
+  }
   const std::string prefix = HiddenPrefix(place.base);
   std::vector<std::string> candidates;
   while (const dirent* entry = ::readdir(entries)) {
     if (IsHiddenName(entry->d_name, prefix)) candidates.emplace_back(entry->d_name);
   }
-  ::closedir(entries);
   for (const std::string& name : candidates) RemoveIfStale(place.directory.get(), name);
+  // The lock goes with the directory's descriptor.
+  ::closedir(entries);
 }

@@ -2,7 +2,8 @@
 // The file that takes the new content of a replaced target, beside it in its directory.
 // Where the file system allows it the file has no name until the commit gives it one
 // (O_TMPFILE), so it vanishes with the process whatever ends it; elsewhere it is a hidden
-// file ".<name>.XXXXXX", removed again unless committed. The rename over an existing
+// file ".<name>.XXXXXX", removed again unless committed, and locked before any stale-file
+// check can look at it. The rename over an existing
 // target needs a name, so the file without a name gets the hidden one just before it: a
 // process killed between the two leaves it behind, and the next replace of the target
 // removes it (RemoveStaleHiddenFiles). Only this user may read or write the file (0600) until
@@ -56,5 +57,7 @@ class NewFile {
 // Removes the hidden files that replaces of the target of `place` left behind: this user's
 // regular files of the hidden name's form beside the target that have one name and that no
 // process holds locked. Called by a replace that holds the target's lock; a directory that
-// cannot be read is left as it is.
+// cannot be read is left as it is, and so is one in which a run is making a hidden file
+// (its lock, flock on the directory, is held shared meanwhile), so that a file made but not
+// yet locked is never taken for one left behind.
 void RemoveStaleHiddenFiles(const TargetPlace& place);

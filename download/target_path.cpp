@@ -111,6 +111,15 @@ IoStatus ResolveTarget(const std::string& name, TargetPlace& place) {
       break;
     }
     if (!S_ISDIR(st.st_mode)) return unreachable(ENOTDIR);
+    // ".." is the parent that the kernel keeps, which nobody can plant; any other directory
+    // of a shared one may be another user's, who may have put anything inside.
+    if (part != "..") {
+      struct stat directory;
+      if (::fstat(at.get(), &directory) != 0) return ErrnoStatus(Join(at_name, part), "fstat");
+      if (!MayUseEntry(directory, st.st_uid)) {
+        return IoStatus::Refused(Join(at_name, part), "open", IoRefusal::kOtherUsersDirectory);
+      }
+    }
     at = std::move(entry);
     at_name = Join(at_name, part);
   }

@@ -23,9 +23,10 @@ struct TargetPlace {
 // in the directory part as in the last component, also when the file that the last one
 // names does not exist: writing through a link changes the file it names, never the link.
 // A link in a shared directory that neither this user nor the directory's owner owns is not
-// followed (shared_directory.h): the refusal kOtherUsersLink, naming that link. "." and ".."
-// mean what they mean to the kernel: ".." after a link is the parent of the directory it
-// led to. Each link is read through a descriptor of the link itself, so that its owner and
+// followed (shared_directory.h): the refusal kOtherUsersLink, naming that link; such a
+// directory there is not entered: kOtherUsersDirectory, naming it. "." and ".." mean what
+// they mean to the kernel: ".." after a link is the parent of the directory it led to, and
+// is entered whoever owns it. Each link is read through a descriptor of the link itself, so that its owner and
 // its content are those of one and the same link. A directory part that cannot be walked
 // (missing, no directory, no permission, too many links) fails naming the directory
 // (IoStatus::directory()).

@@ -1,5 +1,7 @@
 #include "settings/converted_settings_file.h"
 
+#include <sys/stat.h>
+
 #include <climits>
 #include <cstdio>
 #include <memory>
@@ -148,6 +150,7 @@ ConvertedSettingsFile ConvertedSettingsFile::Read(const std::string& path) {
       file.failure_ = ErrnoStatus(path, "open");
       return file;
     }
+    if (struct stat st; ::fstat(::fileno(stream.get()), &st) == 0) file.mode_ = st.st_mode & 07777;
     std::setvbuf(stream.get(), buffer.get(), _IOFBF, kStreamBufferSize);
     TextModeReader reader(stream.get());
     // Lines never outgrow these buffers, so no reallocation leaves a part of one behind.

@@ -3,6 +3,8 @@
 // section between its first two semicolons, the second "number;key;value". Its name and
 // keys are the product's own: doc/design.md, "Legacy names".
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -50,9 +52,14 @@ class ConvertedSettingsFile {
   // Why the file could not be read; success when it was read to its end.
   const IoStatus& failure() const { return failure_; }
 
+  // The permission bits of the file that was opened (of the open file itself, not of its
+  // name afterwards); 0 when it could not be opened.
+  mode_t mode() const { return mode_; }
+
  private:
   void WipeRecords();
 
   std::vector<ConvertedEntry, WipingAllocator<ConvertedEntry>> records_;
   IoStatus failure_;
+  mode_t mode_ = 0;
 };

@@ -11,6 +11,7 @@ packages=(
   locales time groff-base man-db dpkg-dev lintian
   clang libclang-rt-dev
   strace valgrind
+  bindfs
 )
 
 missing=()

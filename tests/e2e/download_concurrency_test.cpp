@@ -2,10 +2,12 @@
 // after the other, each run's records whole and contiguous, exactly once, and no run's
 // rollback touches another run's records. Each run's rows carry its tag.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -142,6 +144,88 @@ TEST(DownloadConcurrencyFailureE2eTest, FailedAppendKeepsTheRecordsOfAnotherRun)
     return;
   }
   FAIL() << "the first run's write was never caught in five rounds";
+}
+
+// A FUSE pass-through file system (bindfs) over a folder of the tree, which has no files
+// without a name (O_TMPFILE), so that a replace makes a hidden file; unmounted when it goes.
+class PassThroughMount {
+ public:
+  explicit PassThroughMount(const fs::path& root) : source_(root / "quelle"), mount_(root / "fuse") {
+    fs::create_directories(source_);
+    fs::create_directories(mount_);
+    mounted_ = geteuid() == 0 && access("/dev/fuse", R_OK | W_OK) == 0 &&
+               Shell("command -v bindfs >/dev/null") == 0 &&
+               Shell("bindfs --no-allow-other '" + source_.string() + "' '" + mount_.string() +
+                     "' 2>/dev/null") == 0;
+  }
+  ~PassThroughMount() {
+    if (mounted_) Shell("fusermount -u '" + mount_.string() + "' || umount -l '" + mount_.string() + "'");
+  }
+  PassThroughMount(const PassThroughMount&) = delete;
+  PassThroughMount& operator=(const PassThroughMount&) = delete;
+
+  // Whether it is mounted and takes no file without a name.
+  bool WithoutUnnamedFiles() const {
+    if (!mounted_) return false;
+    const int fd = open(mount_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) close(fd);
+    return fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR);
+  }
+  const fs::path& source() const { return source_; }
+  const fs::path& mount() const { return mount_; }
+
+ private:
+  fs::path source_;
+  fs::path mount_;
+  bool mounted_ = false;
+};
+
+// The hidden files of out.dta in `directory`.
+std::vector<std::string> HiddenFiles(const fs::path& directory) {
+  std::vector<std::string> hidden;
+  for (const std::string& name : Names(directory)) {
+    if (name.starts_with(".out.dta.")) hidden.push_back(name);
+  }
+  return hidden;
+}
+
+// On a file system without files without a name, a replace of a missing target makes a
+// hidden file. The tracer holds that run (the victim) on entering every lock call, so also
+// between making its hidden file and locking it; meanwhile the target comes, and another
+// replace of it looks for hidden files left behind. It must not take the victim's: the victim
+// ends with 0 and its content, after the other's, and nothing is left beside the target.
+TEST(DownloadConcurrencyStaleE2eTest, ReplaceTakesNoHiddenFileThatAnotherRunIsMaking) {
+  if (Shell("strace -qq -o /dev/null true 2>/dev/null") != 0) {
+    GTEST_SKIP() << "strace cannot trace here";
+  }
+  TaggedTree t;
+  PassThroughMount fuse(t.tree.root());
+  if (!fuse.WithoutUnnamedFiles()) {
+    GTEST_SKIP() << "no FUSE pass-through without O_TMPFILE here (bindfs, /dev/fuse, root)";
+  }
+  const fs::path target = fuse.mount() / "out.dta";
+  RunOptions held;
+  held.runner = {"/usr/bin/strace", "-qq", "-o", (t.tree.root() / "strace.log").string(), "-e",
+                 "trace=flock", "-e", "inject=flock:delay_enter=2000000"};
+  RunningTool victim = StartTool(t.tree, {"KLEIN", "V", target.string(), "1"}, held);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (HiddenFiles(fuse.source()).empty() && !victim.Ended() &&
+         std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  const bool seen = !HiddenFiles(fuse.source()).empty();
+  WriteFile(target, kOld);
+  const RunResult other = t.tree.Run({"KLEIN", "R", target.string(), "1"});
+  // The victim was still held when the other replace had ended.
+  const bool still_held = !victim.Ended();
+  const RunResult r = victim.Wait();
+  ASSERT_TRUE(seen) << "the victim made no hidden file: " << r.out << r.err;
+  EXPECT_TRUE(still_held) << "the victim was not held long enough for the other run";
+  EXPECT_EQ(other.exit_code, 0) << other.out << other.err;
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_EQ(r.err, "");
+  ExpectContent(ReadFile(target), Reference("KLEIN", "V"));
+  EXPECT_EQ(Names(fuse.source()), std::vector<std::string>{"out.dta"});
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <sstream>
 #include <thread>
 
 #include "download_watch.h"
@@ -284,7 +286,7 @@ TEST_P(InPlaceTest, TargetInADirectoryThatTakesNoNewFile) {
   EXPECT_EQ(r.exit_code, c.exit_code);
   EXPECT_EQ(r.out, c.exit_code == 0 ? Count(kKleinRows) : kRefused);
   // The size limit fails the reservation of the new length.
-  EXPECT_EQ(r.err, c.exit_code == 0 ? "" : WriteReason(target, EFBIG, "posix_fallocate"));
+  EXPECT_EQ(r.err, c.exit_code == 0 ? "" : WriteReason(target, EFBIG, "fallocate"));
   ExpectContent(ReadFile(target), c.exit_code == 0 ? Reference("KLEIN", "A") : c.before);
   struct stat st {};
   ASSERT_EQ(stat(target.c_str(), &st), 0);
@@ -301,6 +303,74 @@ INSTANTIATE_TEST_SUITE_P(
                                   0},
                       InPlaceCase{"ShorterOldContentGrows", kOld, std::nullopt, 0}),
     [](const ::testing::TestParamInfo<InPlaceCase>& info) { return info.param.name; });
+
+// The system calls of the tool's main thread in `trace` (strace without -f) from the
+// reservation of a write in place up to its first write to the target, each with how
+// manieth of its name it is in the whole trace.
+std::vector<std::pair<std::string, int>> CallsFromTheReservationToTheFirstWrite(
+    const std::string& trace) {
+  std::map<std::string, int> seen;
+  std::vector<std::pair<std::string, int>> calls;
+  std::string fd;
+  std::istringstream lines(trace);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t paren = line.find('(');
+    if (paren == std::string::npos || paren == 0 ||
+        line.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") < paren) {
+      continue;
+    }
+    const std::string name = line.substr(0, paren);
+    const int nth = ++seen[name];
+    if (fd.empty() && name == "fallocate") fd = line.substr(paren + 1, line.find(',') - paren - 1);
+    if (fd.empty()) continue;
+    calls.emplace_back(name, nth);
+    if (name == "write" && line.starts_with("write(" + fd + ",")) break;
+  }
+  return calls;
+}
+
+// A write in place killed at any system call from its reservation up to its first write
+// (on entering the call, so that the call itself does not run) leaves the old content byte
+// for byte: the reservation keeps the file's length. The calls and their places are those
+// of a traced run of the same kind; the tracer follows the main thread alone, which writes
+// the download file, and stays root to start the tool as nobody, who may write the target
+// but not its directory.
+TEST(DownloadSafetyKillE2eTest, WriteInPlaceKilledBeforeItsFirstWriteLeavesTheOldContent) {
+  if (Shell("strace -qq -o /dev/null true 2>/dev/null") != 0) {
+    GTEST_SKIP() << "strace cannot trace here";
+  }
+  TaggedTree t;
+  const fs::path target = t.tree.work() / "out.dta";
+  ASSERT_EQ(chown(t.tree.converted().c_str(), kNobody, kNobody), 0);
+  const fs::path log = t.tree.root() / "strace.log";
+  const auto run = [&](const std::vector<std::string>& tampering) {
+    WriteFile(target, kOld);
+    EXPECT_EQ(chown(target.c_str(), kNobody, kNobody), 0);
+    RunOptions options;
+    options.runner = {"/usr/bin/strace", "-qq", "-o", log.string(), "-u", "nobody"};
+    options.runner.insert(options.runner.end(), tampering.begin(), tampering.end());
+    return t.tree.Run({"KLEIN", "A", "out.dta", "1"}, options);
+  };
+  const RunResult traced = run({});
+  ASSERT_EQ(traced.exit_code, 0) << traced.out << traced.err;
+  ExpectContent(ReadFile(target), Reference("KLEIN", "A"));
+  const auto calls = CallsFromTheReservationToTheFirstWrite(ReadFile(log));
+  ASSERT_GE(calls.size(), 2u) << "no reservation and write seen: " << ReadFile(log);
+  ASSERT_EQ(calls.back().first, "write");
+  for (const auto& [name, nth] : calls) {
+    const std::string call = name + " #" + std::to_string(nth);
+    SCOPED_TRACE(call);
+    const RunResult r = run({"-e", "inject=" + name + ":signal=SIGKILL:when=" + std::to_string(nth)});
+    EXPECT_EQ(r.exit_code, 128 + SIGKILL) << r.out;
+    ExpectContent(ReadFile(target), kOld);
+    EXPECT_EQ(Names(t.tree.work()), std::vector<std::string>{"out.dta"});
+    // The kill came where it was meant to: after the reservation, when it is not the call.
+    const std::string trace = ReadFile(log);
+    if (name != "fallocate") {
+      EXPECT_NE(trace.find("\nfallocate("), std::string::npos) << call << " came too early";
+    }
+  }
+}
 
 // ---- Read-only target ---------------------------------------------------------------------
 

@@ -132,7 +132,8 @@ Expected ConvertedInAClosedDirectory(CaseTree& t) {
 // ---- Exit 5: the converted settings file unreadable, or a value empty ---------------------
 
 Expected ConvertedUnreadable(CaseTree& t) {
-  chmod(t.tree.converted().c_str(), 0600);
+  // Not even for its owner, the runner.
+  chmod(t.tree.converted().c_str(), 0);
   return {{"KLEIN", "T1", "out.dta", "1"},
           AsNobody(),
           5,

@@ -176,7 +176,11 @@ void ToolTree::WriteLogin(const std::string& db_system, const std::string& datab
                  password + "\n");
 }
 
-void ToolTree::WriteConverted(const std::string& content) { WriteFile(converted(), content); }
+void ToolTree::WriteConverted(const std::string& content) {
+  WriteFile(converted(), content);
+  // As the README has it: the password is for the job's user alone.
+  fs::permissions(converted(), fs::perms::owner_read | fs::perms::owner_write);
+}
 
 void ToolTree::WriteStatements(const std::string& db_system, const std::string& content) {
   WriteFile(bin() / ("QUARNELSTROBEX." + db_system + ".INI"), content);
@@ -514,11 +518,23 @@ RunningTool StartTool(const ToolTree& tree, const std::vector<std::string>& args
   for (std::string& s : argv_strings) argv.push_back(s.data());
   argv.push_back(nullptr);
   fs::path cwd = options.cwd.empty() ? tree.work() : tree.root() / options.cwd;
+  // A working directory deeper than PATH_MAX is reached one directory at a time.
+  std::vector<std::string> cwd_steps;
+  for (const fs::path& part : cwd.relative_path()) cwd_steps.push_back(part.string());
   // The user's group, looked up before the fork.
   gid_t group = 0;
   if (options.run_as) {
     const passwd* user = getpwuid(*options.run_as);
     group = user != nullptr ? user->pw_gid : *options.run_as;
+  }
+
+  // The converted settings file that the test made belongs to the user who runs the tool, as
+  // a job's own does.
+  struct stat converted {};
+  if (options.run_as && lstat(tree.converted().c_str(), &converted) == 0 &&
+      S_ISREG(converted.st_mode) && converted.st_uid == geteuid() &&
+      chown(tree.converted().c_str(), *options.run_as, group) != 0) {
+    throw std::runtime_error("chown " + tree.converted().string());
   }
 
   int out_pipe[2];
@@ -538,7 +554,11 @@ RunningTool StartTool(const ToolTree& tree, const std::vector<std::string>& args
     close(err_pipe[0]);
     int null_fd = open("/dev/null", O_RDONLY);
     dup2(null_fd, 0);
-    if (chdir(cwd.c_str()) != 0) _exit(126);
+    if (chdir(cwd.c_str()) != 0) {
+      bool reached = errno == ENAMETOOLONG && chdir("/") == 0;
+      for (const std::string& step : cwd_steps) reached = reached && chdir(step.c_str()) == 0;
+      if (!reached) _exit(126);
+    }
     if (options.umask) ::umask(*options.umask);
     if (options.file_size_limit) {
       rlimit limit{*options.file_size_limit, *options.file_size_limit};

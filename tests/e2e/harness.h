@@ -35,7 +35,9 @@ struct RunOptions {
   std::vector<std::string> runner;
   std::string cwd;                         // relative to root; default jobs/run
   std::optional<mode_t> umask;             // default: the test process's own
-  std::optional<uid_t> run_as;             // this user and its group; default: root
+  // This user and its group; default: root. The converted settings file, 0600 as
+  // WriteConverted leaves it, is given to that user when it is still the test's.
+  std::optional<uid_t> run_as;
   std::optional<int> stdout_fd;            // the tool's standard output; default: collected
   // Standard error a pseudo-terminal in raw mode, whose bytes `err` collects unchanged;
   // default: a pipe.

@@ -2,7 +2,11 @@
 // of the run: with or without the converted settings file, whatever follows it. The help's
 // reference names the paths that a run from the same working directory really uses.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
 
 #include "expected_texts.h"
 #include "harness.h"
@@ -100,6 +104,76 @@ TEST(HelpReferenceTest, NamesThePathsTheRunUsesFromHere) {
     named.replace(named.find("<DB_SYSTEM>"), 11, "SQLITE");
     EXPECT_EQ(refused.out, "Keine SQL-Anweisung in Sektion 'S' der Datei " + named + "\n");
     fs::remove(place.converted);
+  }
+}
+
+// A chain of directories below `top` made and removed through descriptors, one directory at
+// a time, so that it may reach deeper than PATH_MAX, where no whole name reaches.
+class DeepDirectories {
+ public:
+  DeepDirectories(const fs::path& top, const std::vector<std::string>& parts) : parts_(parts) {
+    fds_.push_back(open(top.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    for (const std::string& part : parts_) {
+      if (mkdirat(fds_.back(), part.c_str(), 0755) != 0) throw std::runtime_error("mkdirat");
+      fds_.push_back(openat(fds_.back(), part.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    }
+  }
+  ~DeepDirectories() {
+    for (size_t i = parts_.size(); i > 0; --i) {
+      unlinkat(fds_[i - 1], parts_[i - 1].c_str(), AT_REMOVEDIR);
+      close(fds_[i]);
+    }
+    close(fds_[0]);
+  }
+  DeepDirectories(const DeepDirectories&) = delete;
+  DeepDirectories& operator=(const DeepDirectories&) = delete;
+
+ private:
+  std::vector<std::string> parts_;
+  std::vector<int> fds_;
+};
+
+// From a working directory deeper than PATH_MAX, and from one whose name holds control
+// characters, the help's reference and the reason line of a missing converted settings file
+// name the same absolute path: whole, and with every control character shown as '?', so
+// that nothing of a name reaches the terminal as a command.
+TEST(HelpReferenceTest, LongAndStrangeWorkingDirectoriesAreShownWhole) {
+  ToolTree tree;
+  const fs::path root = fs::canonical(tree.root());
+  const std::string statements = (root / "bin/QUARNELSTROBEX.<DB_SYSTEM>.INI").string();
+  const std::string deep(250, 'd');
+  const std::string strange = "farbig\x1b[31m\x07\tneu";
+  std::vector<std::string> long_chain(18, deep);
+  long_chain.insert(long_chain.end(), {"jobs", "run"});
+  const struct {
+    const char* name;
+    std::vector<std::string> chain;  // below the tree's root, ending in jobs/run
+  } places[] = {{"LongerThanPathMax", long_chain}, {"ControlCharacters", {strange, "jobs", "run"}}};
+  for (const auto& place : places) {
+    SCOPED_TRACE(place.name);
+    DeepDirectories chain(tree.root(), place.chain);
+    std::string cwd;
+    // ../../Files/12345 from jobs/run, as the tool shows it.
+    std::string converted = root.string();
+    for (size_t i = 0; i < place.chain.size(); ++i) {
+      cwd += (i == 0 ? "" : "/") + place.chain[i];
+      if (i + 2 < place.chain.size()) converted += "/" + place.chain[i];
+    }
+    converted += "/Files/12345";
+    for (char& c : converted) {
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    }
+    if (place.chain.size() > 3) {
+      ASSERT_GT(converted.size(), static_cast<size_t>(PATH_MAX));
+    }
+    RunOptions options;
+    options.cwd = cwd;
+    const RunResult help = tree.Run({"--help"}, options);
+    EXPECT_EQ(help.exit_code, 0);
+    EXPECT_EQ(help.out, kBanner + kUsage + expected::HelpReference(converted, statements));
+    const RunResult missing = tree.Run({"S", "T", "Z", "1"}, options);
+    EXPECT_EQ(missing.exit_code, 99);
+    EXPECT_NE(missing.err.find(" " + converted + ": "), std::string::npos) << missing.err;
   }
 }
 

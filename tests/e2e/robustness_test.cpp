@@ -190,6 +190,52 @@ TEST(RobustConvertedFileE2eTest, UnreadableFileIsAMissingLogin) {
   EXPECT_EQ(Names(tree.work()), std::vector<std::string>{"out.dta"});
 }
 
+// A converted settings file that group or others may read or write: one warning line on
+// standard error with its mode and the command that mends it, under /D in the trace too, and
+// the run goes on as ever, for root and for an operator who owns the file.
+TEST(RobustConvertedFileE2eTest, FileOthersMayReadIsWarnedOfAndUsed) {
+  const struct {
+    const char* name;
+    std::optional<uid_t> user;
+  } runners[] = {{"root", std::nullopt}, {"operator", 4242}};
+  for (const auto& runner : runners) {
+    SCOPED_TRACE(runner.name);
+    ToolTree tree;
+    tree.WriteLogin("SQLITE", "DB", "leser", "geheim");
+    tree.AddSqlite("DB", "CREATE TABLE t (x INTEGER);");
+    tree.WriteStatements("SQLITE", "[EXPORT]\nSQL001=SELECT 'gefunden'\n");
+    ASSERT_EQ(chmod(tree.work().c_str(), 0777), 0);
+    RunOptions options;
+    options.run_as = runner.user;
+    const std::string converted = fs::canonical(tree.converted()).string();
+    for (const mode_t mode : {0644, 0660}) {
+      for (const bool trace : {false, true}) {
+        char bits[8];
+        std::snprintf(bits, sizeof bits, "%04o", static_cast<unsigned>(mode));
+        SCOPED_TRACE(std::string(bits) + (trace ? " /D" : ""));
+        ASSERT_EQ(chmod(tree.converted().c_str(), mode), 0);
+        std::vector<std::string> args = {"EXPORT", "T1", "out.dta", "1"};
+        if (trace) args.push_back("/D");
+        const RunResult r = tree.Run(args, options);
+        EXPECT_EQ(r.exit_code, 0) << r.out;
+        const std::string warning = "Konvertierte Ini-Datei " + converted + " hat den Modus " +
+                                    bits +
+                                    " (Gruppe oder andere duerfen lesen oder schreiben) und "
+                                    "enthaelt das Passwort: chmod 600 " + converted;
+        EXPECT_EQ(r.err, expected::kReasonPrefix + "Warnung: " + warning + "\n");
+        EXPECT_NE(r.out.find("1 Saetze kopiert in Datei out.dta \n"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("  Warnung: " + warning + "\n") != std::string::npos, trace);
+        EXPECT_EQ(ReadFile(tree.work() / "out.dta"), "\"gefunden\"\r\n");
+      }
+    }
+    // Mended, the run says nothing there.
+    ASSERT_EQ(chmod(tree.converted().c_str(), 0600), 0);
+    const RunResult mended = tree.Run({"EXPORT", "T1", "out.dta", "1"}, options);
+    EXPECT_EQ(mended.exit_code, 0);
+    EXPECT_EQ(mended.err, "");
+  }
+}
+
 // Records of byte garbage that match no lookup: each first line has a section, each second
 // line a number beginning with a digit other than 0 and a key that names no login value.
 // The garbage holds no line end, Ctrl-Z, semicolon or NUL (which ends a line's text), so the

@@ -388,6 +388,169 @@ INSTANTIATE_TEST_SUITE_P(
                         kOperator}),
     [](const ::testing::TestParamInfo<TrustedPathCase>& info) { return info.param.name; });
 
+// ---- Another user's directory on the way -------------------------------------------------
+
+enum class Inside { kLinkToTheRunnersFile, kTheirOwnFile, kDanglingLink };
+
+struct OtherDirectoryCase {
+  const char* name;
+  Inside inside;
+  Mode mode;
+};
+
+void PrintTo(const OtherDirectoryCase& c, std::ostream* os) { *os << c.name; }
+
+class OtherDirectoryTest
+    : public ::testing::TestWithParam<std::tuple<OtherDirectoryCase, RunnerCase>> {};
+
+// Another user's directory `pub/x` in the shared directory, made before the run, holding
+// what they chose under the target's name: a link to the runner's 0600 file, a file of
+// their own that anybody may write, or a link to a name in the runner's closed directory.
+// The directory is not entered: nothing is created, written or changed, there or where
+// their link leads, and the reason line names the directory.
+TEST_P(OtherDirectoryTest, IsNotEntered) {
+  if (!RunsAsRootWithRunuser()) GTEST_SKIP() << "needs root and runuser";
+  const auto& [c, runner] = GetParam();
+  SharedTree t;
+  const fs::path precious = t.own / "precious";
+  WriteFile(precious, kOld);
+  EXPECT_EQ(chmod(precious.c_str(), 0600), 0);
+  if (runner.user) {
+    EXPECT_EQ(chown(precious.c_str(), *runner.user, *runner.user), 0);
+    t.GiveOwn(*runner.user);
+  } else {
+    EXPECT_EQ(chmod(t.own.c_str(), 0700), 0);
+  }
+  const fs::path theirs = t.pub / "x";
+  const fs::path name = theirs / "t.dta";
+  AsNobody("mkdir -m 0755 " + theirs.string());
+  switch (c.inside) {
+    case Inside::kLinkToTheRunnersFile:
+      AsNobody("ln -s " + precious.string() + " " + name.string());
+      break;
+    case Inside::kTheirOwnFile:
+      AsNobody("umask 0 && echo fremd > " + name.string());
+      break;
+    case Inside::kDanglingLink:
+      AsNobody("ln -s " + (t.own / "neu.dta").string() + " " + name.string());
+      break;
+  }
+  if (c.mode == Mode::kInPlace &&
+      (!CloseForNewFiles(t.own, runner.user) || !CloseForNewFiles(theirs, runner.user))) {
+    OpenForNewFiles(t.own);
+    GTEST_SKIP() << "the directories cannot be closed for new files here";
+  }
+  RunOptions options;
+  options.run_as = runner.user;
+  RunResult r = t.tree.Run({"NEU", "T1", name.string(), FlagOf(c.mode)}, options);
+  OpenForNewFiles(t.own);
+  if (!runner.user) Shell("chattr -i " + theirs.string() + " 2>/dev/null");
+  EXPECT_EQ(r.exit_code, 6) << r.out;
+  EXPECT_EQ(r.out, Refused(name));
+  EXPECT_EQ(r.err, "QUARNELSTROBEX.EXE: Zieldatei " + name.string() + ": " + theirs.string() +
+                       ": ist ein Verzeichnis eines anderen Benutzers im gemeinsamen Verzeichnis " +
+                       t.pub.string() + " und wird nicht betreten (nur Verzeichnisse von " +
+                       UserNameOf(runner.user) + " und vom Besitzer des Verzeichnisses)\n");
+  EXPECT_EQ(ReadFile(precious), kOld);
+  EXPECT_EQ(OwnerOf(precious).mode & 07777, 0600u);
+  EXPECT_EQ(Names(t.own), std::vector<std::string>{"precious"});
+  EXPECT_EQ(Names(theirs), std::vector<std::string>{"t.dta"});
+  EXPECT_EQ(Names(t.pub), std::vector<std::string>{"x"});
+  EXPECT_EQ(OwnerOf(name).uid, kNobody);
+  if (c.inside == Inside::kTheirOwnFile) {
+    EXPECT_EQ(ReadFile(name), "fremd\n");
+    EXPECT_EQ(OwnerOf(name).mode & 07777, 0666u);
+  } else {
+    EXPECT_TRUE(fs::is_symlink(name));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SharedDirectoryE2e, OtherDirectoryTest,
+    ::testing::Combine(
+        ::testing::Values(
+            OtherDirectoryCase{"LinkToTheRunnersFileReplace", Inside::kLinkToTheRunnersFile,
+                               Mode::kReplace},
+            OtherDirectoryCase{"LinkToTheRunnersFileAppend", Inside::kLinkToTheRunnersFile,
+                               Mode::kAppend},
+            OtherDirectoryCase{"LinkToTheRunnersFileInPlace", Inside::kLinkToTheRunnersFile,
+                               Mode::kInPlace},
+            OtherDirectoryCase{"TheirOwnFileReplace", Inside::kTheirOwnFile, Mode::kReplace},
+            OtherDirectoryCase{"TheirOwnFileAppend", Inside::kTheirOwnFile, Mode::kAppend},
+            OtherDirectoryCase{"TheirOwnFileInPlace", Inside::kTheirOwnFile, Mode::kInPlace},
+            OtherDirectoryCase{"DanglingLinkReplace", Inside::kDanglingLink, Mode::kReplace},
+            OtherDirectoryCase{"DanglingLinkAppend", Inside::kDanglingLink, Mode::kAppend}),
+        ::testing::Values(RunnerCase{"Root", std::nullopt}, RunnerCase{"Operator", kOperator})),
+    [](const ::testing::TestParamInfo<OtherDirectoryTest::ParamType>& info) {
+      return std::string(std::get<0>(info.param).name) + "As" + std::get<1>(info.param).name;
+    });
+
+struct TrustedDirectoryCase {
+  const char* name;
+  bool directory_owners;  // the directory is the shared directory's owner's, else the runner's
+  Mode mode;
+  std::optional<uid_t> user;
+};
+
+void PrintTo(const TrustedDirectoryCase& c, std::ostream* os) { *os << c.name; }
+
+class TrustedDirectoryTest : public ::testing::TestWithParam<TrustedDirectoryCase> {};
+
+// The runner's own directory in the shared directory, and one of the shared directory's
+// owner (nobody's here), are entered, and the file there is written; "x/../x/t.dta" goes
+// the same way.
+TEST_P(TrustedDirectoryTest, OwnAndDirectoryOwnersDirectoryAreEntered) {
+  if (!RunsAsRootWithRunuser()) GTEST_SKIP() << "needs root and runuser";
+  const TrustedDirectoryCase& c = GetParam();
+  const uid_t runner = c.user.value_or(0);
+  SharedTree t;
+  const fs::path dir = t.pub / "x";
+  const fs::path file = dir / "t.dta";
+  if (c.directory_owners) {
+    EXPECT_EQ(chown(t.pub.c_str(), kNobody, kNobody), 0);
+    // Open to all, so that a replace of the operator may make its new file there.
+    AsNobody("mkdir -m 0777 " + dir.string() + " && umask 0 && echo > " + file.string());
+  } else {
+    fs::create_directory(dir);
+    EXPECT_EQ(chown(dir.c_str(), runner, runner), 0);
+    WriteFile(file, kOld);
+    EXPECT_EQ(chown(file.c_str(), runner, runner), 0);
+  }
+  // In place: the directory takes no new file, from the operator (no write bit for anybody)
+  // or from root (immutable).
+  if (c.mode == Mode::kInPlace &&
+      (c.user ? chmod(dir.c_str(), 0555) != 0 : !CloseForNewFiles(dir, c.user))) {
+    GTEST_SKIP() << "the directory cannot be closed for new files here";
+  }
+  RunOptions options;
+  options.run_as = c.user;
+  for (const fs::path& name : {file, dir / ".." / "x" / "t.dta"}) {
+    SCOPED_TRACE(name);
+    WriteFile(file, kOld);
+    RunResult r = t.tree.Run({"NEU", "T1", name.string(), FlagOf(c.mode)}, options);
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_EQ(r.out, "1 Saetze kopiert in Datei " + name.string() + " \n");
+    EXPECT_EQ(ReadFile(file), c.mode == Mode::kAppend ? kOld + kRecords : kRecords);
+  }
+  OpenForNewFiles(dir);
+  EXPECT_EQ(Names(dir), std::vector<std::string>{"t.dta"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SharedDirectoryE2e, TrustedDirectoryTest,
+    ::testing::Values(
+        TrustedDirectoryCase{"RootsOwnReplace", false, Mode::kReplace, std::nullopt},
+        TrustedDirectoryCase{"OperatorsOwnAppend", false, Mode::kAppend, kOperator},
+        TrustedDirectoryCase{"OperatorsOwnReplace", false, Mode::kReplace, kOperator},
+        TrustedDirectoryCase{"OperatorsOwnInPlace", false, Mode::kInPlace, kOperator},
+        TrustedDirectoryCase{"DirectoryOwnersForRootAppend", true, Mode::kAppend, std::nullopt},
+        TrustedDirectoryCase{"DirectoryOwnersForRootInPlace", true, Mode::kInPlace, std::nullopt},
+        TrustedDirectoryCase{"DirectoryOwnersForTheOperatorReplace", true, Mode::kReplace,
+                             kOperator},
+        TrustedDirectoryCase{"DirectoryOwnersForTheOperatorInPlace", true, Mode::kInPlace,
+                             kOperator}),
+    [](const ::testing::TestParamInfo<TrustedDirectoryCase>& info) { return info.param.name; });
+
 // ---- Hard links -----------------------------------------------------------------------------
 
 class HardLinkTest : public ::testing::TestWithParam<RunnerCase> {};

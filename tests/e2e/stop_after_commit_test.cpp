@@ -50,6 +50,8 @@ TEST_P(StopAfterCommitTest, SignalAfterTheCommitIsASuccessBeforeItAStop) {
   const fs::path log = t.tree.root() / "strace.log";
   if (c.in_place) {
     ASSERT_EQ(chown(target.c_str(), kNobody, kNobody), 0);
+    // The tracer starts the tool as nobody, whose converted settings file it is.
+    ASSERT_EQ(chown(t.tree.converted().c_str(), kNobody, kNobody), 0);
   }
   RunOptions options;
   options.runner = {"/usr/bin/strace",

@@ -91,7 +91,7 @@ packaged() {
 
 # The demo as an operator would set it up from the installed examples.
 mkdir -p "$scratch/site/Files" "$scratch/site/jobs/export" "$scratch/odbc"
-cp "$examples/12345" "$scratch/site/Files/12345"
+install -m 600 "$examples/12345" "$scratch/site/Files/12345"
 sqlite3 "$scratch/site/demo.db" < "$examples/demo.sql"
 cp "$examples/odbcinst.ini" "$scratch/odbc/odbcinst.ini"
 printf '[QUARNELDEMO]\nDriver=SQLite3\nDatabase=%s\nStepAPI=1\n' "$scratch/site/demo.db" \

@@ -69,7 +69,11 @@ class SetDbUsrTest : public testing::Test {
     return root / "jobs/run";
   }
 
-  void WriteConverted(const std::string& content) { WriteBytes(root_ / "Files/12345", content); }
+  // Readable by its owner alone, as the README has it.
+  void WriteConverted(const std::string& content) {
+    WriteBytes(root_ / "Files/12345", content);
+    unit::fs::permissions(root_ / "Files/12345", unit::fs::perms(0600));
+  }
   void WriteLogin(const std::string& sys, const std::string& nam, const std::string& usr,
                   const std::string& pwd) {
     WriteConverted(Records({{"DB_SYSTEM", sys}, {"DATABASE", nam}, {"LOGIN", usr}, {"PASS", pwd}}));
@@ -132,6 +136,44 @@ TEST_F(SetDbUsrTest, TraceShowsTheValuesAndMasksThePassword) {
             "  DbPwd = '********'\n"
             "End SetDbUsr\n");
   EXPECT_EQ(console_.Text().find("geheim"), std::string::npos);
+}
+
+// A file that group or others may read or write gets a warning on standard error, and under
+// /D in the trace, with its mode and the command that mends it; the login is taken as ever.
+// Execute bits alone let nobody read the password.
+TEST_F(SetDbUsrTest, FileThatOthersMayReadOrWriteIsWarnedOf) {
+  const std::string path = (unit::fs::canonical(root_) / "Files/12345").string();
+  const struct {
+    unit::fs::perms mode;
+    const char* shown;  // nullptr: no warning
+  } cases[] = {
+      {unit::fs::perms(0644), "0644"}, {unit::fs::perms(0640), "0640"},
+      {unit::fs::perms(0604), "0604"}, {unit::fs::perms(0620), "0620"},
+      {unit::fs::perms(0602), "0602"}, {unit::fs::perms(0400), nullptr},
+      {unit::fs::perms(0600), nullptr}, {unit::fs::perms(0711), nullptr},
+  };
+  WriteLogin("SYSA", "LAGER", "leser", "geheim");
+  for (const auto& c : cases) {
+    for (const bool trace : {false, true}) {
+      SCOPED_TRACE(std::string(c.shown != nullptr ? c.shown : "quiet") + (trace ? " /D" : ""));
+      unit::fs::permissions(root_ / "Files/12345", c.mode);
+      console_.Clear();
+      state_.DebugTrace = trace;
+      ASSERT_EQ(SetDbUsr(state_), 0);
+      EXPECT_EQ(Params(), FormWith("leser", "LAGER", "geheim"));
+      const std::string warning =
+          c.shown == nullptr
+              ? ""
+              : "Konvertierte Ini-Datei " + path + " hat den Modus " + c.shown +
+                    " (Gruppe oder andere duerfen lesen oder schreiben) und enthaelt das "
+                    "Passwort: chmod 600 " + path;
+      EXPECT_EQ(console_.Errors(),
+                warning.empty() ? "" : "QUARNELSTROBEX.EXE: Warnung: " + warning + "\n");
+      EXPECT_EQ(console_.Text().find("  Warnung: " + warning + "\n") != std::string::npos,
+                trace && !warning.empty())
+          << console_.Text();
+    }
+  }
 }
 
 TEST_F(SetDbUsrTest, EveryEntryWithAnExactPrefixIsRewrittenAndNoOther) {

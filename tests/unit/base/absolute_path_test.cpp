@@ -5,7 +5,10 @@
 #include "base/absolute_path.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <climits>
 #include <filesystem>
 
 #include "unit/unit_test_support.h"
@@ -43,6 +46,30 @@ TEST(AbsolutePath, ParentsEndAtTheRoot) {
   EXPECT_EQ(AbsolutePath("../../x"), "/x");
   EXPECT_EQ(AbsolutePath("x"), "/x");
   EXPECT_EQ(AbsolutePath(".."), "/");
+}
+
+// A working directory deeper than PATH_MAX, reached one directory at a time: the whole
+// absolute path still, not the relative name.
+TEST(AbsolutePath, WorkingDirectoryLongerThanPathMax) {
+  unit::TempDir dir;
+  const fs::path real = fs::canonical(dir.path());
+  unit::ScopedCwd cwd(real);
+  const std::string part(250, 'd');
+  std::string deep = real.string();
+  for (int depth = 0; depth < 20; ++depth) {
+    ASSERT_EQ(mkdir(part.c_str(), 0700), 0);
+    ASSERT_EQ(chdir(part.c_str()), 0);
+    deep += "/" + part;
+  }
+  ASSERT_GT(deep.size(), static_cast<size_t>(PATH_MAX));
+  EXPECT_EQ(AbsolutePath("out.dta"), deep + "/out.dta");
+  EXPECT_EQ(AbsolutePath("../../Files/12345"),
+            deep.substr(0, deep.size() - 2 * (part.size() + 1)) + "/Files/12345");
+  // Taken down one directory at a time too: a removal by the whole name could not reach it.
+  for (int depth = 0; depth < 20; ++depth) {
+    ASSERT_EQ(chdir(".."), 0);
+    ASSERT_EQ(rmdir(part.c_str()), 0);
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "download/download_file_writer.h"
+#include "directory_names.h"
 #include "unit/unit_test_support.h"
 
 namespace {
@@ -137,6 +138,11 @@ TEST(TargetPath, EachRuleOfASharedDirectoryRefusesWithAStatusOfItsOwn) {
   ASSERT_EQ(chown((shared / "fremd.dta").c_str(), kNobody, kNobody), 0);
   WriteBytes(dir / "eigen", "alt");
   fs::create_hard_link(dir / "eigen", shared / "zweit.dta");
+  // Another user's directory, which holds a link of theirs to the private directory.
+  fs::create_directory(shared / "fremd");
+  fs::create_symlink(dir / "privat" / "x.dta", shared / "fremd" / "x.dta");
+  ASSERT_EQ(lchown((shared / "fremd" / "x.dta").c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(chown((shared / "fremd").c_str(), kNobody, kNobody), 0);
   const struct {
     fs::path name;
     fs::path refused;
@@ -146,6 +152,10 @@ TEST(TargetPath, EachRuleOfASharedDirectoryRefusesWithAStatusOfItsOwn) {
       {shared / "link.dta", shared / "link.dta", IoRefusal::kOtherUsersLink},
       {shared / "fremd.dta", shared / "fremd.dta", IoRefusal::kOtherUsersEntry},
       {shared / "zweit.dta", shared / "zweit.dta", IoRefusal::kOtherNames},
+      {shared / "fremd" / "x.dta", shared / "fremd", IoRefusal::kOtherUsersDirectory},
+      {shared / "fremd" / "neu.dta", shared / "fremd", IoRefusal::kOtherUsersDirectory},
+      {shared / "fremd" / ".." / "fremd" / "x.dta", shared / "fremd",
+       IoRefusal::kOtherUsersDirectory},
   };
   for (const auto& c : cases) {
     for (const WriteMode mode : {WriteMode::kAppend, WriteMode::kReplace}) {
@@ -162,6 +172,7 @@ TEST(TargetPath, EachRuleOfASharedDirectoryRefusesWithAStatusOfItsOwn) {
     }
   }
   EXPECT_TRUE(fs::is_empty(dir / "privat"));
+  EXPECT_EQ(Names(shared / "fremd"), std::vector<std::string>{"x.dta"});
   EXPECT_EQ(fs::file_size(dir / "eigen"), 3u);
 }
 
