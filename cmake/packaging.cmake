@@ -30,6 +30,7 @@ install(FILES
     examples/odbc.ini
     examples/odbcinst.ini
     examples/demo.sql
+    examples/quarnelstrobex-job
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 install(FILES README.md cmake/debian/copyright ${CMAKE_BINARY_DIR}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
