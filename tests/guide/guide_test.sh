@@ -209,15 +209,17 @@ exit $status
 INSIDE
 
 export PGPASSWORD=$super_password
-# The guide's own names on the shared servers are dropped before and after, so that a run
-# again on the same servers starts afresh.
+# The guide's own names on its shared server are dropped before and after, so that a run
+# again on the same server starts afresh; the other guide's server is not touched.
 cleanup_servers() {
-  psql -q "host=$(fact "$pg_env" PGHOST) port=$(fact "$pg_env" PGPORT) user=postgres dbname=postgres" \
-    -c 'DROP DATABASE IF EXISTS lager' -c 'DROP ROLE IF EXISTS leser' >/dev/null 2>&1 || true
-  if [ -n "$maria_dir" ]; then
+  case $name in
+  pg)
+    psql -q "host=$(fact "$pg_env" PGHOST) port=$(fact "$pg_env" PGPORT) user=postgres dbname=postgres" \
+      -c 'DROP DATABASE IF EXISTS lager' -c 'DROP ROLE IF EXISTS leser' >/dev/null 2>&1 || true ;;
+  maria)
     mariadb --no-defaults -S "$maria_dir/mysqld.sock" -u root \
-      -e "DROP DATABASE IF EXISTS lager; DROP USER IF EXISTS 'leser'@'localhost'" >/dev/null 2>&1 || true
-  fi
+      -e "DROP DATABASE IF EXISTS lager; DROP USER IF EXISTS 'leser'@'localhost'" >/dev/null 2>&1 || true ;;
+  esac
 }
 cleanup_servers
 trap 'cleanup_servers; rm -rf "$scratch"' EXIT
