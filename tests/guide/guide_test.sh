@@ -125,6 +125,11 @@ run_block() {  # the commands of $1 as a root shell script; its output to $2
 # the user's HOME and the file's assignments, with no terminal and nothing on its input.
 run_cron_file() {
   local file=$1 line shell=/bin/sh assignments=() jobs=()
+  # cron skips a file whose name has other characters, or that is not root's or others
+  # may write.
+  [[ $(basename "$file") =~ ^[A-Za-z0-9_-]+$ ]] || { echo "$file: cron skips this name"; return 1; }
+  [ "$(stat -c %u "$file")" = 0 ] && [ $((0$(stat -c %a "$file") & 022)) = 0 ] ||
+    { echo "$file: cron skips a file that is not root's alone to write"; return 1; }
   while IFS= read -r line || [ -n "$line" ]; do
     [[ $line =~ ^[[:space:]]*(#|$) ]] && continue
     if [[ $line =~ ^([A-Za-z_][A-Za-z0-9_]*)=(.*)$ ]]; then
