@@ -30,7 +30,8 @@
 # shared MariaDB server's folder, and PGPASSWORD holds the shared server's superuser
 # password, which it asks of `runuser -u postgres -- psql` where Debian's would not.
 # Not run: apt (the package is put in place as said above), service managers; the guide
-# marks those blocks without guide=.
+# marks those blocks without guide=. Exits 77 (skipped) when it cannot run as root in a
+# namespace of its own, and the MariaDB guide where the suite has no MariaDB server.
 set -euo pipefail
 name=$1
 exe=$2
@@ -39,6 +40,7 @@ pg_env=$4
 maria_env=$5
 
 [ "$(id -u)" -eq 0 ] || { echo "runs as root only (users, mounts)"; exit 77; }
+unshare --mount --net --pid --fork true 2>/dev/null || { echo "no namespace can be made here"; exit 77; }
 fact() { sed -n "s/^$2=//p" "$1"; }
 [ -f "$pg_env" ] || { echo "no PostgreSQL server"; exit 1; }
 if [ "$name" = maria ] && [ ! -f "$maria_env" ]; then echo "no MariaDB server"; exit 77; fi
