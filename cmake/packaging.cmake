@@ -30,9 +30,12 @@ install(FILES
     examples/odbc.ini
     examples/odbcinst.ini
     examples/demo.sql
+    examples/quarnelstrobex-job
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 install(FILES README.md cmake/debian/copyright ${CMAKE_BINARY_DIR}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# Where the README's links find it.
+install(FILES doc/operations.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/doc)
 
 # The Debian package needs a build whose statement files have a directory of their own
 # (tools/build_package.sh makes it with /etc/quarnelstrobex): settings do not belong in

@@ -10,7 +10,7 @@ packages=(
   libsqliteodbc sqlite3 odbc-postgresql postgresql mariadb-server odbc-mariadb pgbouncer
   locales time groff-base man-db dpkg-dev lintian
   clang libclang-rt-dev
-  strace valgrind
+  strace valgrind iproute2
   bindfs
 )
 
