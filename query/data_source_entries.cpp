@@ -71,8 +71,11 @@ DataSourceEntries ReadDataSourceEntries(const std::string& name) {
   DataSourceEntries entries;
   entries.hosts = CountHosts(Entry(name, "pqopt").value_or(""),
                              Entry(name, "Servername").value_or(""));
-  entries.sets_server_side_prepare = Entry(name, "UseServerSidePrepare").has_value();
   return entries;
+}
+
+bool DataSourceSets(const std::string& name, const char* key) {
+  return Entry(name, key).has_value();
 }
 
 int DriverLoginSeconds(int bound, int hosts) {

@@ -12,10 +12,6 @@
 
 namespace {
 
-// psqlODBC's connection attribute SQL_ATTR_PGOPT_SERVER_SIDE_PREPARE (psqlodbc.h), the
-// "UseServerSidePrepare" of its data sources.
-constexpr SQLINTEGER kPsqlOdbcServerSidePrepare = 65540;
-
 // `text` with every occurrence of `secret` masked, so that no driver message can show it;
 // a text that held the secret is wiped.
 std::string Masked(std::string text, const std::string& secret) {
@@ -121,12 +117,11 @@ void Database::Open(const char* operation) {
     throw EDatabaseError(Masked(std::move(diagnostics.text), password), operation,
                          std::move(diagnostics.records));
   }
-  driver_ = ReadDriverFamily(connection.get());
-  // Each statement is then sent whole, with nothing left on the server for later. A driver
-  // without the attribute refuses it and keeps its own way.
-  if (driver_ == DriverFamily::kPsqlOdbc && !entries.sets_server_side_prepare) {
-    SQLSetConnectAttr(connection.get(), kPsqlOdbcServerSidePrepare,
-                      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(0)), SQL_IS_INTEGER);
+  profile_ = ReadDriverProfile(connection.get());
+  for (const AfterConnect& setting : profile_.row->after_connect) {
+    if (DataSourceSets(alias_name_, setting.entry)) continue;
+    SQLSetConnectAttr(connection.get(), setting.attribute,
+                      reinterpret_cast<SQLPOINTER>(setting.value), SQL_IS_INTEGER);
   }
   environment_ = std::move(environment);
   connection_ = std::move(connection);
@@ -140,5 +135,5 @@ const LiteralRules& Database::Rules(const char* operation) {
 }
 
 bool Database::ConnectionFailed(const EDatabaseError& error) const {
-  return IsConnectionFault(error, driver_);
+  return IsConnectionFault(error, *profile_.row);
 }

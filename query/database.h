@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "query/database_error.h"
-#include "query/driver_family.h"
+#include "query/driver_profile.h"
 #include "query/odbc_handle.h"
 #include "text/placeholder.h"
 
@@ -33,13 +33,14 @@ class Database {
   // `operation`, a string literal that also names the driver call, and ETimeout when the
   // bound ran out. Where the data source lists several hosts, the driver tries each for a
   // share of the bound, so that a host that takes the connection and never answers leaves
-  // time for the next. psqlODBC is told to prepare no named statement on the server, which
-  // a pooler in transaction mode may hand to another client, unless the data source sets
-  // "UseServerSidePrepare" itself.
+  // time for the next. The driver's profile is read then, and its attributes set, each
+  // unless the data source sets its entry itself (driver_profile.h).
   void Open(const char* operation);
 
   // Valid while connected.
   const OdbcHandle& Handle() const { return connection_; }
+  // What the tool knows of the connection's driver; valid while connected.
+  const DriverProfile& Profile() const { return profile_; }
 
   // How the server reads the string literals of this connection, asked when it was made;
   // connects when needed.
@@ -59,7 +60,7 @@ class Database {
 
   std::string alias_name_;
   LiteralRules rules_;
-  DriverFamily driver_ = DriverFamily::kOther;
+  DriverProfile profile_;
   OdbcHandle environment_;
   OdbcHandle connection_;
 };
