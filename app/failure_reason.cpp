@@ -79,11 +79,16 @@ std::string IoFailureReason(const RunState& state, std::string_view what, std::s
 
 void SetFailureReason(RunState& state, std::string reason) {
   if (!state.failure_reason.empty()) return;
+  KeepDatabaseFailureReason(state, std::move(reason));
+  Trace(state, "  Grund: " + state.failure_reason + "\n");
+}
+
+void KeepDatabaseFailureReason(RunState& state, std::string reason) {
+  if (!state.failure_reason.empty()) return;
   // One line, whatever bytes a name brought: a control character shows as '?'.
   for (char& c : reason) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
   }
-  Trace(state, "  Grund: " + reason + "\n");
   state.failure_reason = std::move(reason);
 }
 

@@ -17,6 +17,25 @@ struct DataSourceEntries {
 // system's).
 DataSourceEntries ReadDataSourceEntries(const std::string& name);
 
+// Where the driver manager finds data source `name`, and its driver: what a login that
+// found no data source or no driver (IM002) is told by.
+struct DataSourcePlace {
+  // The odbc.ini that holds the data source, the user's before the system's; empty when
+  // neither does.
+  std::string file;
+  // Its "Driver=" entry as written, and the driver's library that it leads to: the entry
+  // itself where it is a path, else the library that `registry` lists under that name;
+  // empty when it lists none.
+  std::string driver;
+  std::string driver_file;
+  // The system's odbcinst.ini, where drivers are registered.
+  std::string registry;
+  // The files searched: the user's odbc.ini and the system's.
+  std::string user_file;
+  std::string system_file;
+};
+DataSourcePlace LocateDataSource(const std::string& name);
+
 // Whether data source `name` has the entry `key` with a value, whatever the value; the
 // letter case of the key does not matter, as for the driver.
 bool DataSourceSets(const std::string& name, const char* key);

@@ -4,7 +4,6 @@
 
 #include "base/wipe.h"
 #include "query/call_watch.h"
-#include "query/connection_fault.h"
 #include "query/data_source_entries.h"
 #include "query/database_error.h"
 #include "query/driver_call.h"
@@ -92,6 +91,11 @@ void Database::Open(const char* operation) {
   OdbcHandle connection(SQL_HANDLE_DBC, environment.get(), operation);
   const std::string user = ParamValue("USER NAME=");
   const DataSourceEntries entries = ReadDataSourceEntries(alias_name_);
+  // A login that fails is classed by the row of the driver that the data source names.
+  place_ = LocateDataSource(alias_name_);
+  const std::string& library = place_.driver_file;
+  profile_ = DriverProfile{};
+  profile_.row = &DriverRowOf(library.substr(library.rfind('/') + 1), "");
   // The driver's own login timeout: for one host a second after the bound, so that the bound
   // is what runs out, and a driver that keeps to it returns within the grace after that; for
   // several a share of the bound for each. A driver that takes none leaves the login to the
@@ -114,6 +118,9 @@ void Database::Open(const char* operation) {
   if (!SQL_SUCCEEDED(rc)) {
     ThrowIfTimedOut();
     Diagnostics diagnostics = ReadDiagnostics(SQL_HANDLE_DBC, connection.get());
+    for (DiagnosticRecord& record : diagnostics.records) {
+      record.message = Masked(std::move(record.message), password);
+    }
     throw EDatabaseError(Masked(std::move(diagnostics.text), password), operation,
                          std::move(diagnostics.records));
   }
@@ -125,7 +132,7 @@ void Database::Open(const char* operation) {
   }
   environment_ = std::move(environment);
   connection_ = std::move(connection);
-  rules_ = AskLiteralRules(connection_);
+  rules_ = AskLiteralRules(connection_, *profile_.row, operation);
   ThrowIfTimedOut();
 }
 
@@ -134,6 +141,6 @@ const LiteralRules& Database::Rules(const char* operation) {
   return rules_;
 }
 
-bool Database::ConnectionFailed(const EDatabaseError& error) const {
-  return IsConnectionFault(error, *profile_.row);
+FailureClass Database::Classify(const EDatabaseError& error) const {
+  return ClassifyFailure(error, *profile_.row);
 }

@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "query/data_source_entries.h"
 #include "query/database_error.h"
 #include "query/driver_profile.h"
+#include "query/failure_class.h"
 #include "query/odbc_handle.h"
 #include "text/placeholder.h"
 
@@ -39,16 +41,19 @@ class Database {
 
   // Valid while connected.
   const OdbcHandle& Handle() const { return connection_; }
-  // What the tool knows of the connection's driver; valid while connected.
+  // What the tool knows of the connection's driver; valid while connected. Before, from the
+  // first login on, the row of the driver that the data source names.
   const DriverProfile& Profile() const { return profile_; }
+  // Where the data source and its driver were found, from the first login on.
+  const DataSourcePlace& Place() const { return place_; }
 
   // How the server reads the string literals of this connection, asked when it was made;
   // connects when needed.
   const LiteralRules& Rules(const char* operation);
 
-  // Whether `error`, an error of this connection, says that the connection or the server
-  // failed rather than the statement (connection_fault.h).
-  bool ConnectionFailed(const EDatabaseError& error) const;
+  // What `error`, an error of this connection or of its login, asks of the operator
+  // (failure_class.h).
+  FailureClass Classify(const EDatabaseError& error) const;
 
  private:
   // The value behind `prefix` in the first entry that begins with it.
@@ -61,6 +66,7 @@ class Database {
   std::string alias_name_;
   LiteralRules rules_;
   DriverProfile profile_;
+  DataSourcePlace place_;
   OdbcHandle environment_;
   OdbcHandle connection_;
 };

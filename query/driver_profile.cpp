@@ -16,21 +16,44 @@ constexpr std::array<AfterConnect, 1> kPsqlOdbcAfterConnect = {{
     {kPsqlOdbcServerSidePrepare, 0, "UseServerSidePrepare"},
 }};
 
-// MariaDB Connector/ODBC reports a connection lost, killed or refused by Galera with the
-// codes of its client library and of the server, under SQLSTATEs that say nothing of it.
-constexpr std::array<NativeCode, 7> kMariaDbCodes = {{
+// MariaDB Connector/ODBC reports a lost connection, a refused login and a wait that ran out
+// with the codes of its client library and of the server, under SQLSTATEs that say nothing
+// of it (HY000, 42000, HY018).
+constexpr std::array<NativeCode, 17> kMariaDbCodes = {{
+    {1040, FailureOutcome::kRetry},  // ER_CON_COUNT_ERROR: too many connections
     {1047, FailureOutcome::kRetry},  // ER_UNKNOWN_COM_ERROR: "WSREP has not yet prepared node
                                      // for application use"
     {1053, FailureOutcome::kRetry},  // ER_SERVER_SHUTDOWN
+    {1203, FailureOutcome::kRetry},  // ER_TOO_MANY_USER_CONNECTIONS
+    {1205, FailureOutcome::kRetry},  // ER_LOCK_WAIT_TIMEOUT: "try restarting transaction"
+    {1213, FailureOutcome::kRetry},  // ER_LOCK_DEADLOCK
     {1927, FailureOutcome::kRetry},  // ER_CONNECTION_KILLED
+    {1969, FailureOutcome::kRetry},  // ER_STATEMENT_TIMEOUT: max_statement_time exceeded
+    {2002, FailureOutcome::kRetry},  // CR_CONNECTION_ERROR: no server at the socket
+    {2003, FailureOutcome::kRetry},  // CR_CONN_HOST_ERROR: no server at the host
     {2006, FailureOutcome::kRetry},  // CR_SERVER_GONE_ERROR
     {2013, FailureOutcome::kRetry},  // CR_SERVER_LOST: "Lost connection to server during query"
     {2055, FailureOutcome::kRetry},  // CR_SERVER_LOST_EXTENDED
     {4031, FailureOutcome::kRetry},  // ER_CLIENT_INTERACTION_TIMEOUT: the server ended an idle
                                      // connection
+    {1044, FailureOutcome::kLoginOrDataSource},  // ER_DBACCESS_DENIED_ERROR: no such database
+                                                 // for the user, or no access to it
+    {1045, FailureOutcome::kLoginOrDataSource},  // ER_ACCESS_DENIED_ERROR: user or password
+    {1049, FailureOutcome::kLoginOrDataSource},  // ER_BAD_DB_ERROR: unknown database
+}};
+
+// The SQLite driver gives SQLite's result code as the native code of HY000.
+constexpr std::array<NativeCode, 4> kSqliteCodes = {{
+    {5, FailureOutcome::kRetry},   // SQLITE_BUSY: "database is locked" by another connection
+    {6, FailureOutcome::kRetry},   // SQLITE_LOCKED: a table locked within the connection
+    {7, FailureOutcome::kRetry},   // SQLITE_NOMEM
+    {13, FailureOutcome::kRetry},  // SQLITE_FULL: the disk is full
 }};
 
 // The first row that matches counts: a version of its own comes before its family's row.
+// psqlODBC gives every refused login as 08001 with its own code 101, the server's SQLSTATE
+// (28P01 for a wrong password, 3D000 for a missing database) only inside its text: such a
+// login reads as a connection that failed.
 constexpr std::array<DriverRow, 5> kRows = {{
     // psqlodbca.so, psqlodbcw.so, "13.02.0000": seen to read the right row of a rowset
     // after SQLSetPos, so texts and bytes come in rowsets too.
@@ -44,7 +67,7 @@ constexpr std::array<DriverRow, 5> kRows = {{
     // libmaodbc.so. It says SQL_GD_BLOCK and gives another row's value after SQLSetPos.
     {.name = "MariaDB Connector/ODBC", .file_prefix = "libmaodbc", .native_codes = kMariaDbCodes},
     // libsqlite3odbc.so, libsqlite3odbc-0.9998.so.
-    {.name = "SQLite ODBC", .file_prefix = "libsqlite3odbc"},
+    {.name = "SQLite ODBC", .file_prefix = "libsqlite3odbc", .native_codes = kSqliteCodes},
     {.name = "unknown driver"},
 }};
 
