@@ -84,8 +84,14 @@ std::string IoFailureReason(const RunState& state, std::string_view what, std::s
 
 void SetFailureReason(RunState& state, std::string reason) {
   if (!state.failure_reason.empty()) return;
+  KeepDatabaseFailureReason(state, std::move(reason));
+  Trace(state, "  Grund: " + state.failure_reason + "\n");
+}
+
+void KeepDatabaseFailureReason(RunState& state, std::string reason) {
+  if (!state.failure_reason.empty()) return;
+  // One line, whatever bytes a name brought.
   reason = OneLine(std::move(reason));
-  Trace(state, "  Grund: " + reason + "\n");
   state.failure_reason = std::move(reason);
 }
 

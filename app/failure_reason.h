@@ -1,6 +1,5 @@
 #pragma once
-// The reason line. Every failure that ends a run, other than a database error (its block
-// already says why), gets one line on standard error, after the run's own message on
+// The reason line. Every failure that ends a run gets one line on standard error, after the run's own message on
 // standard output, which stays as it was: "QUARNELSTROBEX.EXE: ", what failed with the
 // absolute path where a file is concerned, and why: the system's reason (strerror of the
 // failed call's errno, in the language of the locale) with the call, or a rule of the tool
@@ -31,6 +30,9 @@ std::string IoFailureCause(const RunState& state, const IoStatus& failure);
 // Keeps `reason` as the reason of the failure that ends the run, and traces it. The first
 // reason kept counts.
 void SetFailureReason(RunState& state, std::string reason);
+// The same for a database failure, without the trace: its block on standard output says it
+// there already, and standard output stays as it was.
+void KeepDatabaseFailureReason(RunState& state, std::string reason);
 
 // Writes the reason kept to standard error, when there is one; for a run that ends
 // unsuccessfully, once, at its end.

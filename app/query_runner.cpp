@@ -4,6 +4,7 @@
 
 #include "app/console.h"
 #include "app/database_error_block.h"
+#include "app/database_failure.h"
 #include "app/run_state.h"
 #include "app/trace.h"
 #include "query/data_module.h"
@@ -11,6 +12,10 @@
 #include "text/placeholder.h"
 
 namespace {
+
+void KeepRefusalReason(RunState& state, std::string reason) {
+  if (state.refusal_reason.empty()) state.refusal_reason = std::move(reason);
+}
 
 void ReportCaught(RunState& state, const char* operation, std::string_view message) {
   state.console->Write(DatabaseErrorBlock(operation, state.dm1->Qry1.SqlText(), message));
@@ -24,20 +29,24 @@ enum class Opened {
 };
 
 // Opens the working statement, unless `refusal` says why it must not run: then its open
-// is reported as the database's refusal would be. A database that failed, rather than
-// refused the statement, ends the run: the error passes.
+// is reported as the database's refusal would be. A database that failed, or a login or
+// data source that is wrong, rather than a refused statement, ends the run: the error
+// passes. The first refusal of a run is its reason line.
 Opened OpenStatement(RunState& state, const std::string& refusal) {
   if (!refusal.empty()) {
     ReportCaught(state, "Open", refusal);
+    KeepRefusalReason(state, DatabaseFailureReason(state, EDatabaseError(refusal, "Open"), {}));
     return Opened::kRefused;
   }
   try {
     state.dm1->Qry1.Open();
   } catch (const EDatabaseError& error) {
-    if (error.EndsRun() || state.dm1->VELMORANT.ConnectionFailed(error)) throw;
+    const FailureClass failure = state.dm1->VELMORANT.Classify(error);
+    if (error.EndsRun() || failure.outcome != FailureOutcome::kStatementRefused) throw;
     ReportCaught(state, "Open", error.what());
-    return dynamic_cast<const ENoResultSet*>(&error) != nullptr ? Opened::kNoResultSet
-                                                                 : Opened::kRefused;
+    if (dynamic_cast<const ENoResultSet*>(&error) != nullptr) return Opened::kNoResultSet;
+    KeepRefusalReason(state, DatabaseFailureReason(state, error, failure));
+    return Opened::kRefused;
   }
   return Opened::kRows;
 }

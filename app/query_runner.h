@@ -21,9 +21,10 @@ int SubstituteValue(RunState& state, std::string_view placeholder, std::string_v
 // statement_rejected set unless the statement merely has no result set). A working
 // statement with a refused value is neither prepared nor run: its open is refused, with
 // the refusal's message. Errors at connecting and preparing pass, and so do an open that
-// failed with the connection or the server (Database::ConnectionFailed) or the driver
+// failed otherwise than by a refused statement (Database::Classify: the connection or the
+// server failed, the login or the data source is wrong) or with the driver
 // (EDatabaseError::EndsRun), and a database that did not answer within its bound
-// (ETimeout, which is no database error).
+// (ETimeout, which is no database error). The first refusal is the run's reason line.
 int ReadFirst(RunState& state, std::string_view value);
 
 // 0 when the next row is current, 23 at the end of the result.

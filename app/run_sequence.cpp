@@ -8,6 +8,7 @@
 #include "app/argument_check.h"
 #include "app/console.h"
 #include "app/database_error_block.h"
+#include "app/database_failure.h"
 #include "app/environment_locale.h"
 #include "app/exit_codes.h"
 #include "app/failure_reason.h"
@@ -114,12 +115,23 @@ int RunSequence(RunState& state, int argc, const char* const* argv) {
                               timeout.Seconds()));
     state.console->Write(DatabaseErrorBlock(timeout.Operation(), state.dm1->Qry1.SqlText(),
                                             TimeoutMessage(timeout.Seconds())));
+    KeepDatabaseFailureReason(state, TimeoutFailureReason(state, timeout));
     code = kExitDatabaseFailed;
   } catch (const EDatabaseError& error) {
     // The statement text, never the login, goes with the message.
     state.console->Write(DatabaseErrorBlock(
         error.Operation(), state.dm1 ? state.dm1->Qry1.SqlText() : std::string(), error.what()));
-    code = kExitDatabaseFailed;
+    // A driver that wrote outside its places ends the run as a failed database, as before.
+    // A statement refused midway through its rows ends the run too, the download file
+    // untouched: its rows already taken cannot be told from the others' in the store.
+    FailureClass failure;
+    if (error.EndsRun()) {
+      failure.outcome = FailureOutcome::kRetry;
+    } else if (state.dm1) {
+      failure = state.dm1->VELMORANT.Classify(error);
+    }
+    KeepDatabaseFailureReason(state, DatabaseFailureReason(state, error, failure));
+    code = DatabaseFailureExit(failure.outcome);
   } catch (const std::bad_alloc& error) {
     SetFailureReason(state, std::string("Unerwarteter Fehler: ") + std::strerror(ENOMEM) + " (" +
                                 error.what() + ")");
@@ -138,6 +150,8 @@ int RunSequence(RunState& state, int argc, const char* const* argv) {
                        state, IoStatus::PosixError("", "write", state.console->FailureError())));
     code = kExitUnexpected;
   }
+  // A run that ends with 8 for a statement refused at its open tells the first refusal.
+  if (code == kExitStatementRejected) KeepDatabaseFailureReason(state, state.refusal_reason);
   if (code != kExitOk) WriteFailureReason(state);
   return code;
 }

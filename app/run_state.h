@@ -61,6 +61,9 @@ struct RunState {
   // Whether the database refused a statement run at its open or first row; the run goes
   // on, and its exit code tells.
   bool statement_rejected = false;
+  // Why the first refused statement run was refused: the reason line of a run that ends
+  // with 8 for it, unless another failure ends the run.
+  std::string refusal_reason;
   // Why the run failed, for its reason line (app/failure_reason.h); empty until then.
   std::string failure_reason;
 

@@ -4,6 +4,7 @@
 
 #include "app/console.h"
 #include "app/database_error_block.h"
+#include "app/database_failure.h"
 #include "app/exit_codes.h"
 #include "app/failure_reason.h"
 #include "app/run_state.h"
@@ -25,6 +26,7 @@ CallBound StalledCallBound(const RunState& state, TimeoutKind kind, int seconds)
                    "Der ODBC-Treiber kehrt nicht zurueck; der Lauf endet ohne ihn\n";
   }
   bound.tail = DatabaseErrorTail(TimeoutMessage(seconds));
+  bound.reason_tail = TimeoutReasonTail(state, seconds);
   return bound;
 }
 

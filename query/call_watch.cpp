@@ -95,7 +95,7 @@ void Expire(Watch& watch, std::unique_lock<std::mutex>& lock, const CallBound& b
   if (!watch.changed.wait_for(lock, kGrace,
                               [&] { return watch.caller_back && watch.cancel_back; })) {
     const CallBound& first = watch.login ? watch.bounds.login : watch.bounds.request;
-    EndWithDriverReport(watch.operation, first.before, first.tail);
+    EndWithDriverReport(watch.operation, first.before, first.tail, first.reason_tail);
   }
   watch.settled = watch.expiries;
   watch.changed.notify_all();

@@ -46,6 +46,8 @@ struct CallBound {
   // the signal's text.
   std::string before;
   std::string tail;
+  // The reason line on standard error after "Datenbank <operation>", its line end included.
+  std::string reason_tail = {};
 };
 
 struct CallBounds {

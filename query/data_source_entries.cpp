@@ -3,6 +3,7 @@
 #include <odbcinst.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 
 namespace {
@@ -71,8 +72,47 @@ DataSourceEntries ReadDataSourceEntries(const std::string& name) {
   DataSourceEntries entries;
   entries.hosts = CountHosts(Entry(name, "pqopt").value_or(""),
                              Entry(name, "Servername").value_or(""));
-  entries.sets_server_side_prepare = Entry(name, "UseServerSidePrepare").has_value();
   return entries;
+}
+
+bool DataSourceSets(const std::string& name, const char* key) {
+  return Entry(name, key).has_value();
+}
+
+DataSourcePlace LocateDataSource(const std::string& name) {
+  DataSourcePlace place;
+  const char* const system_dir = std::getenv("ODBCSYSINI");
+  const std::string system = system_dir != nullptr ? system_dir : "/etc";
+  place.registry = system + "/odbcinst.ini";
+  const char* const user_file = std::getenv("ODBCINI");
+  const char* const home = std::getenv("HOME");
+  place.user_file =
+      user_file != nullptr ? user_file : std::string(home != nullptr ? home : "") + "/.odbc.ini";
+  place.system_file = system + "/odbc.ini";
+  char keys[4096] = {};
+  // Without a key the section's keys are listed: none when the section is missing.
+  for (const auto& [mode, file] : {std::pair<UWORD, std::string>{ODBC_USER_DSN, place.user_file},
+                                   {ODBC_SYSTEM_DSN, place.system_file}}) {
+    SQLSetConfigMode(mode);
+    const int length = SQLGetPrivateProfileString(name.c_str(), nullptr, "", keys,
+                                                  static_cast<int>(sizeof keys), "odbc.ini");
+    if (length > 0 && keys[0] != '\0') {
+      place.file = file;
+      place.driver = Entry(name, "Driver").value_or("");
+      break;
+    }
+  }
+  SQLSetConfigMode(ODBC_BOTH_DSN);
+  if (place.driver.find('/') != std::string::npos) {
+    place.driver_file = place.driver;
+  } else if (!place.driver.empty()) {
+    char library[4096] = {};
+    if (SQLGetPrivateProfileString(place.driver.c_str(), "Driver", "", library,
+                                   static_cast<int>(sizeof library), "odbcinst.ini") > 0) {
+      place.driver_file = library;
+    }
+  }
+  return place;
 }
 
 int DriverLoginSeconds(int bound, int hosts) {

@@ -1,7 +1,7 @@
 #pragma once
 // What the tool reads of a data source's own entries in odbc.ini before it connects: how
-// many database hosts a PostgreSQL data source lists, and whether it sets psqlODBC's
-// server-side prepare itself. The driver reads the same entries; the tool only adapts its
+// many database hosts a PostgreSQL data source lists, and whether it sets an entry itself
+// whose attribute the tool would set otherwise (driver_profile.h). The driver reads the same entries; the tool only adapts its
 // login and its connection to them.
 
 #include <string>
@@ -11,13 +11,34 @@ struct DataSourceEntries {
   // The hosts that psqlODBC's libpq tries one after the other: those of "host=" (or
   // "hostaddr=") in "pqopt", else those of "Servername"; 1 when neither lists several.
   int hosts = 1;
-  // "UseServerSidePrepare" is there, whatever its value.
-  bool sets_server_side_prepare = false;
 };
 
 // The entries of data source `name`, where unixODBC finds it (the user's odbc.ini, then the
 // system's).
 DataSourceEntries ReadDataSourceEntries(const std::string& name);
+
+// Where the driver manager finds data source `name`, and its driver: what a login that
+// found no data source or no driver (IM002) is told by.
+struct DataSourcePlace {
+  // The odbc.ini that holds the data source, the user's before the system's; empty when
+  // neither does.
+  std::string file;
+  // Its "Driver=" entry as written, and the driver's library that it leads to: the entry
+  // itself where it is a path, else the library that `registry` lists under that name;
+  // empty when it lists none.
+  std::string driver;
+  std::string driver_file;
+  // The system's odbcinst.ini, where drivers are registered.
+  std::string registry;
+  // The files searched: the user's odbc.ini and the system's.
+  std::string user_file;
+  std::string system_file;
+};
+DataSourcePlace LocateDataSource(const std::string& name);
+
+// Whether data source `name` has the entry `key` with a value, whatever the value; the
+// letter case of the key does not matter, as for the driver.
+bool DataSourceSets(const std::string& name, const char* key);
 
 // The number of hosts in libpq's connection options `pqopt` ("host=a,b port=5432,5433") or,
 // when they name none, in `servername`.

@@ -4,17 +4,12 @@
 
 #include "base/wipe.h"
 #include "query/call_watch.h"
-#include "query/connection_fault.h"
 #include "query/data_source_entries.h"
 #include "query/database_error.h"
 #include "query/driver_call.h"
 #include "query/server_literal_rules.h"
 
 namespace {
-
-// psqlODBC's connection attribute SQL_ATTR_PGOPT_SERVER_SIDE_PREPARE (psqlodbc.h), the
-// "UseServerSidePrepare" of its data sources.
-constexpr SQLINTEGER kPsqlOdbcServerSidePrepare = 65540;
 
 // `text` with every occurrence of `secret` masked, so that no driver message can show it;
 // a text that held the secret is wiped.
@@ -96,6 +91,11 @@ void Database::Open(const char* operation) {
   OdbcHandle connection(SQL_HANDLE_DBC, environment.get(), operation);
   const std::string user = ParamValue("USER NAME=");
   const DataSourceEntries entries = ReadDataSourceEntries(alias_name_);
+  // A login that fails is classed by the row of the driver that the data source names.
+  place_ = LocateDataSource(alias_name_);
+  const std::string& library = place_.driver_file;
+  profile_ = DriverProfile{};
+  profile_.row = &DriverRowOf(library.substr(library.rfind('/') + 1), "");
   // The driver's own login timeout: for one host a second after the bound, so that the bound
   // is what runs out, and a driver that keeps to it returns within the grace after that; for
   // several a share of the bound for each. A driver that takes none leaves the login to the
@@ -118,19 +118,21 @@ void Database::Open(const char* operation) {
   if (!SQL_SUCCEEDED(rc)) {
     ThrowIfTimedOut();
     Diagnostics diagnostics = ReadDiagnostics(SQL_HANDLE_DBC, connection.get());
+    for (DiagnosticRecord& record : diagnostics.records) {
+      record.message = Masked(std::move(record.message), password);
+    }
     throw EDatabaseError(Masked(std::move(diagnostics.text), password), operation,
                          std::move(diagnostics.records));
   }
-  driver_ = ReadDriverFamily(connection.get());
-  // Each statement is then sent whole, with nothing left on the server for later. A driver
-  // without the attribute refuses it and keeps its own way.
-  if (driver_ == DriverFamily::kPsqlOdbc && !entries.sets_server_side_prepare) {
-    SQLSetConnectAttr(connection.get(), kPsqlOdbcServerSidePrepare,
-                      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(0)), SQL_IS_INTEGER);
+  profile_ = ReadDriverProfile(connection.get());
+  for (const AfterConnect& setting : profile_.row->after_connect) {
+    if (DataSourceSets(alias_name_, setting.entry)) continue;
+    SQLSetConnectAttr(connection.get(), setting.attribute,
+                      reinterpret_cast<SQLPOINTER>(setting.value), SQL_IS_INTEGER);
   }
   environment_ = std::move(environment);
   connection_ = std::move(connection);
-  rules_ = AskLiteralRules(connection_);
+  rules_ = AskLiteralRules(connection_, *profile_.row, operation);
   ThrowIfTimedOut();
 }
 
@@ -139,6 +141,6 @@ const LiteralRules& Database::Rules(const char* operation) {
   return rules_;
 }
 
-bool Database::ConnectionFailed(const EDatabaseError& error) const {
-  return IsConnectionFault(error, driver_);
+FailureClass Database::Classify(const EDatabaseError& error) const {
+  return ClassifyFailure(error, *profile_.row);
 }

@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "query/data_source_entries.h"
 #include "query/database_error.h"
-#include "query/driver_family.h"
+#include "query/driver_profile.h"
+#include "query/failure_class.h"
 #include "query/odbc_handle.h"
 #include "text/placeholder.h"
 
@@ -33,23 +35,25 @@ class Database {
   // `operation`, a string literal that also names the driver call, and ETimeout when the
   // bound ran out. Where the data source lists several hosts, the driver tries each for a
   // share of the bound, so that a host that takes the connection and never answers leaves
-  // time for the next. psqlODBC is told to prepare no named statement on the server, which
-  // a pooler in transaction mode may hand to another client, unless the data source sets
-  // "UseServerSidePrepare" itself.
+  // time for the next. The driver's profile is read then, and its attributes set, each
+  // unless the data source sets its entry itself (driver_profile.h).
   void Open(const char* operation);
 
   // Valid while connected.
   const OdbcHandle& Handle() const { return connection_; }
-  // The driver of the open connection; kOther before it is open.
-  DriverFamily Driver() const { return driver_; }
+  // What the tool knows of the connection's driver; valid while connected. Before, from the
+  // first login on, the row of the driver that the data source names.
+  const DriverProfile& Profile() const { return profile_; }
+  // Where the data source and its driver were found, from the first login on.
+  const DataSourcePlace& Place() const { return place_; }
 
   // How the server reads the string literals of this connection, asked when it was made;
   // connects when needed.
   const LiteralRules& Rules(const char* operation);
 
-  // Whether `error`, an error of this connection, says that the connection or the server
-  // failed rather than the statement (connection_fault.h).
-  bool ConnectionFailed(const EDatabaseError& error) const;
+  // What `error`, an error of this connection or of its login, asks of the operator
+  // (failure_class.h).
+  FailureClass Classify(const EDatabaseError& error) const;
 
  private:
   // The value behind `prefix` in the first entry that begins with it.
@@ -61,7 +65,8 @@ class Database {
 
   std::string alias_name_;
   LiteralRules rules_;
-  DriverFamily driver_ = DriverFamily::kOther;
+  DriverProfile profile_;
+  DataSourcePlace place_;
   OdbcHandle environment_;
   OdbcHandle connection_;
 };

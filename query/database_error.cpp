@@ -23,7 +23,7 @@ Diagnostics ReadDiagnostics(SQLSMALLINT handle_type, SQLHANDLE handle) {
     }
     if (!text.empty()) text.push_back('\n');
     text.append(reinterpret_cast<const char*>(state)).append(": ").append(message);
-    diagnostics.records.push_back({reinterpret_cast<const char*>(state), native});
+    diagnostics.records.push_back({reinterpret_cast<const char*>(state), native, message});
   }
   if (text.empty()) text = "Unbekannter Datenbankfehler";
   return diagnostics;

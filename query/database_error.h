@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
-// What a diagnostic record says beside its text: the SQLSTATE ("08S01") and the code of the
-// driver or the server behind it.
+// A diagnostic record: the SQLSTATE ("08S01"), the code of the driver or the server behind
+// it, and its text.
 struct DiagnosticRecord {
   std::string state;
   SQLINTEGER native = 0;
+  std::string message = {};
 };
 
 class EDatabaseError : public std::runtime_error {

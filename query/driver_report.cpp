@@ -38,6 +38,7 @@ void ClaimTheEnd() {
 
 // What cannot be written is lost: the process ends right after.
 void WriteOut(std::string_view text) { (void)WriteAll(STDOUT_FILENO, text.data(), text.size()); }
+void WriteErr(std::string_view text) { (void)WriteAll(STDERR_FILENO, text.data(), text.size()); }
 
 }  // namespace
 
@@ -52,7 +53,8 @@ void SetDriverReportStatement(std::string_view statement_text) {
   Prepared().statement.assign(statement_text);
 }
 
-void EndWithDriverReport(const char* operation, std::string_view before, std::string_view tail) {
+void EndWithDriverReport(const char* operation, std::string_view before, std::string_view tail,
+                         std::string_view reason_tail) {
   ClaimTheEnd();
   const PreparedReport& report = Prepared();
   if (const int quiet = report.quiet_exit_code.load(); quiet >= 0) _exit(quiet);
@@ -66,6 +68,11 @@ void EndWithDriverReport(const char* operation, std::string_view before, std::st
   WriteOut(report.before_statement);
   WriteOut(report.statement);
   WriteOut(tail);
+  if (!reason_tail.empty()) {
+    WriteErr("QUARNELSTROBEX.EXE: Datenbank ");
+    WriteErr(operation);
+    WriteErr(reason_tail);
+  }
   _exit(report.exit_code);
 }
 

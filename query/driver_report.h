@@ -16,11 +16,12 @@ void PrepareDriverReport(std::string head, std::string before_statement, int exi
 void SetDriverReportStatement(std::string_view statement_text);
 
 // Ends the process with the report: `before`, the head, `operation`, the text before the
-// statement, the statement and `tail`, on standard output. Called on any thread and in a
-// signal handler; the first of the threads that end the process writes, the others wait
-// for the end.
+// statement, the statement and `tail`, on standard output; and where `reason_tail` is not
+// empty, the reason line "QUARNELSTROBEX.EXE: Datenbank <operation><reason_tail>" on
+// standard error. Called on any thread and in a signal handler; the first of the threads
+// that end the process writes, the others wait for the end.
 [[noreturn]] void EndWithDriverReport(const char* operation, std::string_view before,
-                                      std::string_view tail);
+                                      std::string_view tail, std::string_view reason_tail = {});
 
 // The run has reported its outcome: from now on a fault or a stalled call of the driver
 // ends the process with `exit_code` and no report, as while the handles are freed at the

@@ -56,7 +56,7 @@ std::string Query::PreparedText() const {
   std::string text = SqlText();
   // SQLite's driver refuses anything but white space and semicolons behind a `;` as a second
   // statement, a comment too; SQLite itself reads what follows the last token as nothing.
-  if (traits_->stored_classes) text.resize(SqliteStatementEnd(text));
+  if (database_.Profile().stored_classes) text.resize(SqliteStatementEnd(text));
   return text;
 }
 
@@ -67,12 +67,11 @@ void Query::Prepare() {
     statement_ = OdbcHandle(SQL_HANDLE_STMT, database_.Handle().get(), "Prepare");
     cancel_target_.Set(statement_.get());
   }
-  if (!traits_) traits_ = ReadDriverTraits(database_.Handle().get());
   prepare_error_.reset();
   std::string text = PreparedText();
   // psqlODBC would wait for ever, or lose the connection, on the copy protocol that the
   // server answers such a statement with; it never reaches the driver.
-  if (database_.Driver() == DriverFamily::kPsqlOdbc &&
+  if (database_.Profile().row->hangs_on_client_copy &&
       CopiesThroughClient(text, database_.Rules("Prepare"))) {
     prepare_error_.emplace(Name + ": COPY mit STDIN oder STDOUT liefert keine Datenmenge", "Open");
     prepared_ = true;
@@ -97,7 +96,7 @@ void Query::Open() {
   if (prepare_error_) throw *prepare_error_;
   std::vector<ColumnForm> forms;
   std::vector<size_t> asked;
-  if (traits_->stored_classes) PlanStoredClasses(forms, asked);
+  if (database_.Profile().stored_classes) PlanStoredClasses(forms, asked);
   SQLSMALLINT columns = 0;
   {
     DriverCall call("Open");
@@ -119,7 +118,7 @@ void Query::Open() {
   }
   active_ = true;
   try {
-    if (!traits_->stored_classes) {
+    if (!database_.Profile().stored_classes) {
       forms = DescribeColumns(static_cast<size_t>(columns), StoredAffinity::kDescribed);
     }
     fields_.clear();
@@ -134,7 +133,7 @@ void Query::Open() {
       fields_[i].form_ = forms[i];
       fields_[i].value_text_ = &value_text_;
     }
-    rowset_.Bind(statement_, bound, *traits_, RowsetRows());
+    rowset_.Bind(statement_, bound, database_.Profile(), RowsetRows());
     rowset_rows_ = 0;
     row_ = 0;
     first_row_ = FetchRow("Open");
@@ -183,7 +182,7 @@ std::vector<ColumnForm> Query::DescribeColumns(size_t columns, StoredAffinity af
                 statement_, "Open");
     }
     column.affinity = affinity;
-    forms.push_back(ChooseColumnForm(column, traits_->stored_classes));
+    forms.push_back(ChooseColumnForm(column, database_.Profile().stored_classes));
   }
   return forms;
 }

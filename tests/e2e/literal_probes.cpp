@@ -155,5 +155,12 @@ void CheckListValueProbes(ToolTree& tree, const ProbeDatabase& db, const Literal
   EXPECT_EQ(r.exit_code, any_refused ? 8 : 0);
   EXPECT_EQ(r.out, messages + std::to_string(found) + " Saetze kopiert in Datei out.dta \n");
   EXPECT_EQ(ReadFile(tree.work() / "out.dta"), file);
-  EXPECT_EQ(r.err, "");
+  // The first refused value is the run's reason line.
+  if (any_refused) {
+    EXPECT_TRUE(r.err.starts_with("QUARNELSTROBEX.EXE: Datenbank Open, Datenquelle DB: Qry1: "))
+        << r.err;
+    EXPECT_TRUE(r.err.ends_with(" der Verbindung; Anweisung berichtigen\n")) << r.err;
+  } else {
+    EXPECT_EQ(r.err, "");
+  }
 }

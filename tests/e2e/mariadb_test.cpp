@@ -78,9 +78,10 @@ TEST_F(MariaLoginTest, RightPasswordLogsIn) {
   EXPECT_EQ(ReadFile(tree.work() / "out.dta"), "\"quarnel@localhost\",\"T1\"\r\n");
 }
 
-// The first prepare fails, which ends the run before the download file is touched; the
-// message shows the driver's reason but neither the given nor the right password.
-TEST_F(MariaLoginTest, WrongPasswordEndsWithCodeFour) {
+// The first prepare fails, which ends the run before the download file is touched, as a
+// login to fix; the message and the reason line show the driver's reason but neither the
+// given nor the right password.
+TEST_F(MariaLoginTest, WrongPasswordEndsWithCodeEleven) {
   ToolTree tree;
   MariaDb db(tree, *server_, {});
   const std::string wrong_password = "falsch-Kennwort-0815";
@@ -88,11 +89,17 @@ TEST_F(MariaLoginTest, WrongPasswordEndsWithCodeFour) {
   tree.WriteStatements("MARIA", "[EXPORT]\nSQL001=SELECT 1\n");
   WriteFile(tree.work() / "out.dta", "alt");
   RunResult r = tree.Run({"EXPORT", "T1", "out.dta", "1"});
-  EXPECT_EQ(r.exit_code, 4);
+  EXPECT_EQ(r.exit_code, 11);
   EXPECT_EQ(MaskDriverText(r.out), "Exception bei Datenbank Prepare\n SELECT 1 \r\n<Treiber>\n\n");
   EXPECT_EQ(r.out.find(wrong_password), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find(server_->password), std::string::npos) << r.out;
-  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(r.err.starts_with("QUARNELSTROBEX.EXE: Datenbank Prepare, Datenquelle DB: SQLSTATE "
+                                "28000, Code 1045: "))
+      << r.err;
+  EXPECT_TRUE(r.err.ends_with("; Anmeldung oder Datenquelle berichtigen; ein neuer Lauf hilft "
+                              "nicht\n"))
+      << r.err;
+  EXPECT_EQ(r.err.find(wrong_password), std::string::npos) << r.err;
   EXPECT_EQ(ReadFile(tree.work() / "out.dta"), "alt");
 }
 

@@ -1,11 +1,13 @@
 // Database errors: a rejected statement and a statement without a result are reported and
 // the run goes on; a failed login, a missing server, a connection lost while a statement runs
-// or in the middle of a result end the run with code 4 before the download file is touched.
+// or in the middle of a result end the run before the download file is touched, with the
+// code of what the failure asks for.
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <tuple>
@@ -97,19 +99,23 @@ INSTANTIATE_TEST_SUITE_P(QueryErrorsE2e, ChangingStatementTest,
                          ::testing::Values(EngineDb::kSqlite, EngineDb::kPostgres),
                          [](const auto& info) { return std::string(EngineName(info.param)); });
 
-// Cases of a database that cannot be reached: the first prepare fails, which ends the run.
+// Cases of a database that cannot be reached: the first prepare fails, which ends the run
+// with the code of what it asks for, and a reason line that says it.
 struct UnreachableCase {
   const char* name;
   enum { kUnknownSqliteSource, kWrongPassword, kNoServer } kind;
   const char* statements;
   std::string statement;  // the statement in the message: the first one prepared
+  int exit_code;
+  std::string reason_start;  // after "QUARNELSTROBEX.EXE: Datenbank Prepare, Datenquelle "
+  std::string reason_end;
 };
 
 void PrintTo(const UnreachableCase& c, std::ostream* os) { *os << c.name; }
 
 class UnreachableTest : public ::testing::TestWithParam<UnreachableCase> {};
 
-TEST_P(UnreachableTest, EndsWithCodeFourAtTheFirstPrepare) {
+TEST_P(UnreachableTest, EndsAtTheFirstPrepareWithTheCodeOfItsClass) {
   const UnreachableCase& c = GetParam();
   ToolTree tree;
   std::optional<PgServer> server = FindPgServer();
@@ -140,12 +146,18 @@ TEST_P(UnreachableTest, EndsWithCodeFourAtTheFirstPrepare) {
     SCOPED_TRACE(flag);
     WriteFile(tree.work() / "out.dta", "alt");
     RunResult r = tree.Run({"EXPORT", "T1", "out.dta", flag});
-    EXPECT_EQ(r.exit_code, 4);
+    EXPECT_EQ(r.exit_code, c.exit_code);
     EXPECT_EQ(MaskDriverText(r.out),
               "Exception bei Datenbank Prepare\n" + c.statement + "\r\n<Treiber>\n\n");
     EXPECT_EQ(r.out.find(wrong_password), std::string::npos);
     EXPECT_EQ(r.out.find(server->password), std::string::npos);
-    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(r.err.starts_with("QUARNELSTROBEX.EXE: Datenbank Prepare, Datenquelle " +
+                                  c.reason_start))
+        << r.err;
+    EXPECT_TRUE(r.err.ends_with(c.reason_end + "\n")) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(r.err.find(wrong_password), std::string::npos);
+    EXPECT_EQ(r.err.find(server->password), std::string::npos);
     EXPECT_EQ(ReadFile(tree.work() / "out.dta"), "alt");
   }
 }
@@ -158,11 +170,18 @@ INSTANTIATE_TEST_SUITE_P(
     QueryErrorsE2e, UnreachableTest,
     ::testing::Values(
         UnreachableCase{"UnknownDataSource", UnreachableCase::kUnknownSqliteSource, kExport,
-                        " SELECT 1 "},
+                        " SELECT 1 ", 11, "nosuchdsn: SQLSTATE IM002, Code 0: ",
+                        "; Anmeldung oder Datenquelle berichtigen; ein neuer Lauf hilft nicht"},
         UnreachableCase{"UnknownDataSourceAtListStatement",
-                        UnreachableCase::kUnknownSqliteSource, kWithList, " SELECT 'T1' "},
-        UnreachableCase{"WrongPassword", UnreachableCase::kWrongPassword, kExport, " SELECT 1 "},
-        UnreachableCase{"NoServer", UnreachableCase::kNoServer, kWithList, " SELECT 'T1' "}),
+                        UnreachableCase::kUnknownSqliteSource, kWithList, " SELECT 'T1' ", 11,
+                        "nosuchdsn: SQLSTATE IM002, Code 0: ",
+                        "; Anmeldung oder Datenquelle berichtigen; ein neuer Lauf hilft nicht"},
+        // psqlODBC gives a refused login as a connection that failed, the server's words
+        // inside its text.
+        UnreachableCase{"WrongPassword", UnreachableCase::kWrongPassword, kExport, " SELECT 1 ",
+                        4, "DB: SQLSTATE 08001, Code 101: ", "; ein neuer Lauf kann gelingen"},
+        UnreachableCase{"NoServer", UnreachableCase::kNoServer, kWithList, " SELECT 'T1' ", 4,
+                        "DB: SQLSTATE 08001, Code 101: ", "; ein neuer Lauf kann gelingen"}),
     [](const ::testing::TestParamInfo<UnreachableCase>& info) { return info.param.name; });
 
 TEST(QueryErrorsLoginE2eTest, RightPasswordLogsIn) {
@@ -212,6 +231,9 @@ TEST(QueryErrorsLocaleE2eTest, ClosedQueryMessageInLatin1) {
 struct FetchFailureCase {
   const char* name;
   std::string statement;
+  int exit_code;
+  std::string reason;  // after "QUARNELSTROBEX.EXE: Datenbank FindNext, Datenquelle DB: "
+  std::string outcome;  // the end of the reason line
 };
 
 void PrintTo(const FetchFailureCase& c, std::ostream* os) { *os << c.name; }
@@ -219,8 +241,9 @@ void PrintTo(const FetchFailureCase& c, std::ostream* os) { *os << c.name; }
 class FetchFailureTest : public ::testing::TestWithParam<FetchFailureCase> {};
 
 // With a cursor the rows come in blocks of 100, so an error at row 5000 shows at a later
-// fetch, after many rows have been read: the run ends and the target stays as it was.
-TEST_P(FetchFailureTest, InTheMiddleOfAResultEndsWithCodeFour) {
+// fetch, after many rows have been read: the run ends with the code of what the error asks
+// for, and the target stays as it was.
+TEST_P(FetchFailureTest, InTheMiddleOfAResultEndsTheRunWithTheCodeOfItsClass) {
   const FetchFailureCase& c = GetParam();
   ToolTree tree;
   EngineDb db(tree, EngineDb::kPostgres, {"UseDeclareFetch=1", "Fetch=100"});
@@ -230,9 +253,13 @@ TEST_P(FetchFailureTest, InTheMiddleOfAResultEndsWithCodeFour) {
     SCOPED_TRACE(flag);
     WriteFile(tree.work() / "out.dta", old);
     RunResult r = tree.Run({"EXPORT", "T1", "out.dta", flag});
-    EXPECT_EQ(r.exit_code, 4);
+    EXPECT_EQ(r.exit_code, c.exit_code);
     EXPECT_EQ(MaskDriverText(r.out),
               "Exception bei Datenbank FindNext\n " + c.statement + " \r\n<Treiber>\n\n");
+    EXPECT_TRUE(r.err.starts_with("QUARNELSTROBEX.EXE: Datenbank FindNext, Datenquelle DB: " +
+                                  c.reason))
+        << r.err;
+    EXPECT_TRUE(r.err.ends_with(c.outcome)) << r.err;
     EXPECT_EQ(ReadFile(tree.work() / "out.dta"), old);
   }
 }
@@ -242,9 +269,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FetchFailureCase{"ConnectionTerminated",
                          "SELECT g, CASE WHEN g = 5000 THEN pg_terminate_backend(pg_backend_pid())"
-                         " END FROM generate_series(1, 200000) g"},
+                         " END FROM generate_series(1, 200000) g",
+                         // 08S01 or 57P01, as the driver sees the end first.
+                         4, "SQLSTATE ", "; ein neuer Lauf kann gelingen\n"},
         FetchFailureCase{"ErrorInALaterRow",
-                         "SELECT g, 10 / (g - 5000) FROM generate_series(1, 200000) g"}),
+                         "SELECT g, 10 / (g - 5000) FROM generate_series(1, 200000) g", 8,
+                         "SQLSTATE 22012, Code 1: ", "; Anweisung berichtigen\n"}),
     [](const ::testing::TestParamInfo<FetchFailureCase>& info) { return info.param.name; });
 
 struct LostCase {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <tuple>
 
 #include "harness.h"
@@ -79,13 +80,20 @@ TEST_P(RejectedStatementExitTest, ExitCodeTellsWhetherTheDatabaseRefusedAStateme
   RunResult r = tree.Run({"EXPORT", "T1", c.target, "1"});
   EXPECT_EQ(r.exit_code, c.exit_code);
   EXPECT_EQ(MaskDriverText(r.out), c.out);
-  // Only the download file's failure has a reason line; the database's refusal has its block.
-  EXPECT_EQ(r.err, c.exit_code != 6 ? ""
-                                    : "QUARNELSTROBEX.EXE: Zieldatei " +
-                                          fs::canonical(tree.work()).string() +
-                                          "/fehlt/out.dta: Verzeichnis " +
-                                          fs::canonical(tree.work()).string() + "/fehlt: " +
-                                          SystemReason(ENOENT) + " (open)\n");
+  // A run that ends with 8 tells its first refusal; one whose download file failed, that.
+  if (c.exit_code == 8) {
+    EXPECT_TRUE(r.err.starts_with("QUARNELSTROBEX.EXE: Datenbank Open, Datenquelle DB: SQLSTATE "))
+        << r.err;
+    EXPECT_TRUE(r.err.ends_with("; Anweisung berichtigen\n")) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  } else {
+    EXPECT_EQ(r.err, c.exit_code != 6 ? ""
+                                      : "QUARNELSTROBEX.EXE: Zieldatei " +
+                                            fs::canonical(tree.work()).string() +
+                                            "/fehlt/out.dta: Verzeichnis " +
+                                            fs::canonical(tree.work()).string() + "/fehlt: " +
+                                            SystemReason(ENOENT) + " (open)\n");
+  }
   EXPECT_EQ(ReadFile(tree.work() / "out.dta"), c.file);
   EXPECT_EQ(db.Query("SELECT count(*) FROM spur;"), std::string(c.spur) + "\n");
 }

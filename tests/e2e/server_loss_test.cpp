@@ -62,7 +62,15 @@ std::string CheckEnding(int run, const RunResult& r) {
     size_t end = err.find('\n', at);
     err.erase(0, end == std::string::npos ? err.size() : end + 1);
   }
-  EXPECT_EQ(err, "") << where;
+  // A crashed driver ends the process without a reason line; every other loss has one that
+  // says a retry may mend it.
+  if (r.out.find(kFaultLinePrefix) != std::string::npos) {
+    EXPECT_EQ(err, "") << where;
+  } else {
+    EXPECT_TRUE(err.starts_with("QUARNELSTROBEX.EXE: Datenbank ")) << where << err;
+    EXPECT_TRUE(err.ends_with("; ein neuer Lauf kann gelingen\n")) << where << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << where << err;
+  }
   if (r.exit_code != 4) {
     ADD_FAILURE() << where;
     return "unexpected";

@@ -183,7 +183,11 @@ TEST_P(PgStallTest, EndsAsDatabaseErrorWithinAFewSecondsOfTheBound) {
       r.out, std::string(c.operation) == "Prepare" ? "Anmeldung" : "Datenbankanfrage", kBound,
       TimeoutBlock(c.operation, c.sql, kBound),
       c.driver == Driver::kStaysAway && !stopped_in_time ? Driver::kEither : c.driver);
-  EXPECT_EQ(r.err, "");
+  // The same reason line whether the driver came back or the run ended without it.
+  EXPECT_EQ(r.err, "QUARNELSTROBEX.EXE: Datenbank " + std::string(c.operation) +
+                       ", Datenquelle DB: keine Antwort innerhalb von " + std::to_string(kBound) +
+                       " s (QUARNELSTROBEX_TIMEOUT=" + std::to_string(kBound) +
+                       "); ein neuer Lauf kann gelingen\n");
   EXPECT_GE(seconds, kBound);
   EXPECT_LT(seconds, kLatest);
   run.ExpectUntouched();

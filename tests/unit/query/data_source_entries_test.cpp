@@ -82,7 +82,7 @@ TEST(DataSourceEntriesTest, ReadsTheDataSourceWhereTheDriverManagerFindsIt) {
     SCOPED_TRACE(c.name);
     const DataSourceEntries entries = ReadDataSourceEntries(c.name);
     EXPECT_EQ(entries.hosts, c.hosts);
-    EXPECT_EQ(entries.sets_server_side_prepare, c.sets_server_side_prepare);
+    EXPECT_EQ(DataSourceSets(c.name, "UseServerSidePrepare"), c.sets_server_side_prepare);
   }
   unsetenv("ODBCSYSINI");
   unsetenv("ODBCINI");
