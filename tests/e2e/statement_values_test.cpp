@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -151,7 +152,13 @@ TEST_P(ClientCopyTest, IsRefusedAtOnceAndTheRunGoesOn) {
                        CopyRefused(" /* ziel */ copy ziel (wert) FROM stdin ") +
                        CopyRefused(" SELECT 1; COPY (SELECT wert FROM gut) TO STDOUT (FORMAT csv) ") +
                        "3 Saetze kopiert in Datei out.dta \n");
-  EXPECT_EQ(r.err, "");
+  // The first refusal is the run's reason, one line, on standard error alone.
+  EXPECT_TRUE(r.err.starts_with("QUARNELSTROBEX.EXE: Datenbank Open, Datenquelle ")) << r.err;
+  EXPECT_NE(r.err.find(": Qry1: COPY mit STDIN oder STDOUT liefert keine Datenmenge; "
+                       "Anweisung berichtigen\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   EXPECT_EQ(ReadFile(tree.work() / "out.dta"), "\"drei\"\r\n\"eins\"\r\n\"zwei\"\r\n");
 }
 
