@@ -1,8 +1,9 @@
 #pragma once
-// What the tool reads of a data source's own entries in odbc.ini before it connects: how
-// many database hosts a PostgreSQL data source lists, and whether it sets psqlODBC's
-// server-side prepare itself. The driver reads the same entries; the tool only adapts its
-// login and its connection to them.
+// What the tool reads of a data source's own entries in odbc.ini before it connects: the
+// driver it names, how many database hosts a PostgreSQL data source lists, and which of the
+// driver's settings it makes itself (server-side prepare, the way a result is read, the
+// communication log). The driver reads the same entries; the tool only adapts its login and
+// its connection to them.
 
 #include <string>
 #include <string_view>
@@ -13,7 +14,17 @@ struct DataSourceEntries {
   int hosts = 1;
   // "UseServerSidePrepare" is there, whatever its value.
   bool sets_server_side_prepare = false;
+  // The file name of the driver (libsqlite3odbc.so): the data source's "Driver" where it
+  // is a path, else the "Driver" of the driver registered under that name in odbcinst.ini;
+  // empty when neither is there.
+  std::string driver_file;
+  // "CommLog" is a number above 0: psqlODBC is to write its communication log.
+  bool asks_for_comm_log = false;
 };
+
+// Whether data source `name` has the entry `key` with a value, whatever the value; an
+// entry without a value is no setting.
+bool SetsEntry(const std::string& name, const char* key);
 
 // The entries of data source `name`, where unixODBC finds it (the user's odbc.ini, then the
 // system's).

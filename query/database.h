@@ -13,6 +13,11 @@
 class Database {
  public:
   Database();
+  // Disconnects; of psqlODBC's communication log, which the data source did not ask for, the
+  // file that the driver made for its closing line goes too (query/driver_log.h).
+  ~Database();
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
 
   // The name that starts the message of an operation the open connection refuses.
   std::string DatabaseName;
@@ -35,7 +40,8 @@ class Database {
   // share of the bound, so that a host that takes the connection and never answers leaves
   // time for the next. psqlODBC is told to prepare no named statement on the server, which
   // a pooler in transaction mode may hand to another client, unless the data source sets
-  // "UseServerSidePrepare" itself.
+  // "UseServerSidePrepare" itself. The driver reads the result row by row unless the data
+  // source sets its own way (query/driver_streaming.h).
   void Open(const char* operation);
 
   // Valid while connected.
@@ -60,6 +66,7 @@ class Database {
   std::string alias_name_;
   LiteralRules rules_;
   DriverFamily driver_ = DriverFamily::kOther;
+  bool removes_closing_log_ = false;
   OdbcHandle environment_;
   OdbcHandle connection_;
 };

@@ -89,6 +89,7 @@ class Query {
   void PlanStoredClasses(std::vector<ColumnForm>& forms, std::vector<size_t>& asked);
   // Rows per fetch, as the connection's "ROWSET SIZE=" entry sets it.
   SQLULEN RowsetRows() const;
+  // Stands on the next row; false after the last one, whose fetch closed the driver's cursor.
   bool FetchRow(const char* operation);
   [[noreturn]] void ThrowClosed(const char* operation) const;
 

@@ -84,7 +84,9 @@ TEST(ConnectionFaultTest, TheDriverIsToldByItsFileName) {
   EXPECT_EQ(DriverFamilyOf("psqlodbca.so"), DriverFamily::kPsqlOdbc);
   EXPECT_EQ(DriverFamilyOf("psqlodbcw.so"), DriverFamily::kPsqlOdbc);
   EXPECT_EQ(DriverFamilyOf("libmaodbc.so"), DriverFamily::kMariaDb);
-  EXPECT_EQ(DriverFamilyOf("libsqlite3odbc-0.9998.so"), DriverFamily::kOther);
+  EXPECT_EQ(DriverFamilyOf("libsqlite3odbc-0.9998.so"), DriverFamily::kSqlite);
+  EXPECT_EQ(DriverFamilyOf("libsqlite3odbc.so"), DriverFamily::kSqlite);
+  EXPECT_EQ(DriverFamilyOf("libsqliteodbc.so"), DriverFamily::kOther);
   EXPECT_EQ(DriverFamilyOf(""), DriverFamily::kOther);
 }
 
