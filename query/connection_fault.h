@@ -6,11 +6,10 @@
 // 40001 and 40P01 (serialization failure, a conflict with recovery on a standby, a
 // deadlock), 57P01 to 57P03 (the server shuts down, crashed or cannot take connections
 // yet), class 53 (the server lacks resources: connections, memory, disk) and HYT00 and
-// HYT01 (a timeout of the driver). MariaDB Connector/ODBC reports a connection lost, killed
-// or refused by Galera with the codes of its client library and of the server, which count
-// for that driver alone.
+// HYT01 (a timeout of the driver). A driver's native codes that say so (its row of the
+// driver profile) count for that driver alone.
 
 #include "query/database_error.h"
-#include "query/driver_family.h"
+#include "query/driver_profile.h"
 
-bool IsConnectionFault(const EDatabaseError& error, DriverFamily driver);
+bool IsConnectionFault(const EDatabaseError& error, const DriverRow& driver);

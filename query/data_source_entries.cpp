@@ -89,13 +89,14 @@ DataSourceEntries ReadDataSourceEntries(const std::string& name) {
   DataSourceEntries entries;
   entries.hosts = CountHosts(Entry(name, "pqopt").value_or(""),
                              Entry(name, "Servername").value_or(""));
-  entries.sets_server_side_prepare = SetsEntry(name, "UseServerSidePrepare");
   entries.driver_file = DriverFile(name);
   entries.asks_for_comm_log = std::atoi(Entry(name, "CommLog").value_or("0").c_str()) > 0;
   return entries;
 }
 
-bool SetsEntry(const std::string& name, const char* key) { return Entry(name, key).has_value(); }
+bool DataSourceSets(const std::string& name, const char* key) {
+  return Entry(name, key).has_value();
+}
 
 int DriverLoginSeconds(int bound, int hosts) {
   if (bound <= 0) return 0;

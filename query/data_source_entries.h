@@ -1,9 +1,9 @@
 #pragma once
 // What the tool reads of a data source's own entries in odbc.ini before it connects: the
-// driver it names, how many database hosts a PostgreSQL data source lists, and which of the
-// driver's settings it makes itself (server-side prepare, the way a result is read, the
-// communication log). The driver reads the same entries; the tool only adapts its login and
-// its connection to them.
+// driver it names, how many database hosts a PostgreSQL data source lists, whether it asks
+// for psqlODBC's communication log, and whether it sets an entry itself whose attribute or
+// connection string the tool would set otherwise (driver_profile.h). The driver reads the
+// same entries; the tool only adapts its login and its connection to them.
 
 #include <string>
 #include <string_view>
@@ -12,8 +12,6 @@ struct DataSourceEntries {
   // The hosts that psqlODBC's libpq tries one after the other: those of "host=" (or
   // "hostaddr=") in "pqopt", else those of "Servername"; 1 when neither lists several.
   int hosts = 1;
-  // "UseServerSidePrepare" is there, whatever its value.
-  bool sets_server_side_prepare = false;
   // The file name of the driver (libsqlite3odbc.so): the data source's "Driver" where it
   // is a path, else the "Driver" of the driver registered under that name in odbcinst.ini;
   // empty when neither is there.
@@ -22,13 +20,13 @@ struct DataSourceEntries {
   bool asks_for_comm_log = false;
 };
 
-// Whether data source `name` has the entry `key` with a value, whatever the value; an
-// entry without a value is no setting.
-bool SetsEntry(const std::string& name, const char* key);
-
 // The entries of data source `name`, where unixODBC finds it (the user's odbc.ini, then the
 // system's).
 DataSourceEntries ReadDataSourceEntries(const std::string& name);
+
+// Whether data source `name` has the entry `key` with a value, whatever the value; the
+// letter case of the key does not matter, as for the driver.
+bool DataSourceSets(const std::string& name, const char* key);
 
 // The number of hosts in libpq's connection options `pqopt` ("host=a,b port=5432,5433") or,
 // when they name none, in `servername`.

@@ -14,10 +14,6 @@
 
 namespace {
 
-// psqlODBC's connection attribute SQL_ATTR_PGOPT_SERVER_SIDE_PREPARE (psqlodbc.h), the
-// "UseServerSidePrepare" of its data sources.
-constexpr SQLINTEGER kPsqlOdbcServerSidePrepare = 65540;
-
 // `text` with every occurrence of `secret` masked, so that no driver message can show it;
 // a text that held the secret is wiped.
 std::string Masked(std::string text, const std::string& secret) {
@@ -116,9 +112,12 @@ void Database::Open(const char* operation) {
   // value can change what the others say; only the SQLite driver, which has no login, takes
   // its step mode in a connection string of the data source's name. Statements commit on
   // their own ("SQLPASSTHRU MODE=SHARED AUTOCOMMIT"), which is the ODBC default;
-  // "MAX ROWS=-1" sets no row limit, which is the default as well.
+  // "MAX ROWS=-1" sets no row limit, which is the default as well. Before the login the
+  // driver is known by the data source's registration alone, without a version.
+  const DriverRow& registered = DriverRowOf(entries.driver_file, "");
   const std::optional<std::string> streaming = StreamingConnectString(
-      alias_name_, DriverFamilyOf(entries.driver_file), SetsEntry(alias_name_, "StepAPI"));
+      alias_name_, registered,
+      DataSourceSets(alias_name_, std::string(registered.connect_entry).c_str()));
   SQLRETURN rc =
       streaming
           ? SQLDriverConnect(connection.get(), nullptr,
@@ -138,15 +137,13 @@ void Database::Open(const char* operation) {
     throw EDatabaseError(Masked(std::move(diagnostics.text), password), operation,
                          std::move(diagnostics.records));
   }
-  driver_ = ReadDriverFamily(connection.get());
-  // Each statement is then sent whole, with nothing left on the server for later. A driver
-  // without the attribute refuses it and keeps its own way.
-  if (driver_ == DriverFamily::kPsqlOdbc && !entries.sets_server_side_prepare) {
-    SQLSetConnectAttr(connection.get(), kPsqlOdbcServerSidePrepare,
-                      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(0)), SQL_IS_INTEGER);
+  profile_ = ReadDriverProfile(connection.get());
+  for (const AfterConnect& setting : profile_.row->after_connect) {
+    if (DataSourceSets(alias_name_, setting.entry)) continue;
+    SQLSetConnectAttr(connection.get(), setting.attribute,
+                      reinterpret_cast<SQLPOINTER>(setting.value), SQL_IS_INTEGER);
   }
-  AskDriverToStream(connection.get(), driver_, alias_name_);
-  removes_closing_log_ = driver_ == DriverFamily::kPsqlOdbc && !entries.asks_for_comm_log;
+  removes_closing_log_ = profile_.row->closing_log && !entries.asks_for_comm_log;
   environment_ = std::move(environment);
   connection_ = std::move(connection);
   rules_ = AskLiteralRules(connection_);
@@ -159,5 +156,5 @@ const LiteralRules& Database::Rules(const char* operation) {
 }
 
 bool Database::ConnectionFailed(const EDatabaseError& error) const {
-  return IsConnectionFault(error, driver_);
+  return IsConnectionFault(error, *profile_.row);
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "query/database_error.h"
-#include "query/driver_family.h"
+#include "query/driver_profile.h"
 #include "query/odbc_handle.h"
 #include "text/placeholder.h"
 
@@ -38,14 +38,16 @@ class Database {
   // `operation`, a string literal that also names the driver call, and ETimeout when the
   // bound ran out. Where the data source lists several hosts, the driver tries each for a
   // share of the bound, so that a host that takes the connection and never answers leaves
-  // time for the next. psqlODBC is told to prepare no named statement on the server, which
-  // a pooler in transaction mode may hand to another client, unless the data source sets
-  // "UseServerSidePrepare" itself. The driver reads the result row by row unless the data
-  // source sets its own way (query/driver_streaming.h).
+  // time for the next. The driver's profile is read then, and its attributes set, each
+  // unless the data source sets its entry itself (driver_profile.h); a driver whose row
+  // takes its way of reading the rows in the connection string gets it there
+  // (driver_streaming.h).
   void Open(const char* operation);
 
   // Valid while connected.
   const OdbcHandle& Handle() const { return connection_; }
+  // What the tool knows of the connection's driver; valid while connected.
+  const DriverProfile& Profile() const { return profile_; }
 
   // How the server reads the string literals of this connection, asked when it was made;
   // connects when needed.
@@ -65,7 +67,7 @@ class Database {
 
   std::string alias_name_;
   LiteralRules rules_;
-  DriverFamily driver_ = DriverFamily::kOther;
+  DriverProfile profile_;
   bool removes_closing_log_ = false;
   OdbcHandle environment_;
   OdbcHandle connection_;

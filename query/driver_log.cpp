@@ -28,10 +28,14 @@ bool IsDriverLogName(std::string_view name) {
   return name.starts_with("psqlodbc_") && name.ends_with(".log");
 }
 
-// The file behind descriptor `fd`, whose path is `path`, if it is the driver's closing log:
-// the path's last component is the file itself, not a link to it, so that nothing is removed
-// in another place.
-void RemoveIfClosingLog(int fd, const std::string& path) {
+// The file that `descriptor` (/proc/self/fd/N) holds open, whose path is `path`, if it is the
+// driver's closing log: the path's last component is the file itself, not a link to it, so
+// that nothing is removed in another place. The driver's descriptor is open for writing
+// only, so the file is opened anew through it for reading.
+void RemoveIfClosingLog(const std::string& descriptor, const std::string& path) {
+  UniqueFd file(open(descriptor.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (!file.valid()) return;
+  const int fd = file.get();
   struct stat open_file;
   if (fstat(fd, &open_file) != 0 || !S_ISREG(open_file.st_mode) ||
       open_file.st_uid != geteuid() || open_file.st_nlink != 1 ||
@@ -81,12 +85,13 @@ void RemoveClosingLogs() {
     char* end = nullptr;
     const long fd = std::strtol(entry->d_name, &end, 10);
     if (end == entry->d_name || *end != '\0' || fd == own) continue;
-    const std::string path = LinkTarget(std::string("/proc/self/fd/") + entry->d_name);
+    const std::string descriptor = std::string("/proc/self/fd/") + entry->d_name;
+    const std::string path = LinkTarget(descriptor);
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos || !IsDriverLogName(std::string_view(path).substr(slash + 1))) {
       continue;
     }
-    RemoveIfClosingLog(static_cast<int>(fd), path);
+    RemoveIfClosingLog(descriptor, path);
   }
   closedir(descriptors);
 }

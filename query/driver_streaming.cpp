@@ -1,16 +1,5 @@
 #include "query/driver_streaming.h"
 
-#include <sqlext.h>
-
-namespace {
-
-// psqlODBC's connection attributes SQL_ATTR_PGOPT_USE_DECLAREFETCH and SQL_ATTR_PGOPT_FETCH
-// (psqlodbc.h), the "UseDeclareFetch" and "Fetch" of its data sources.
-constexpr SQLINTEGER kPsqlOdbcUseDeclareFetch = 65539;
-constexpr SQLINTEGER kPsqlOdbcFetch = 65541;
-
-}  // namespace
-
 bool PlainConnectValue(std::string_view name) {
   if (name.empty() || name.front() == ' ' || name.back() == ' ') return false;
   for (const char c : name) {
@@ -21,20 +10,9 @@ bool PlainConnectValue(std::string_view name) {
   return true;
 }
 
-std::optional<std::string> StreamingConnectString(const std::string& name, DriverFamily driver,
-                                                  bool sets_step_api) {
-  if (driver != DriverFamily::kSqlite || sets_step_api || !PlainConnectValue(name)) {
-    return std::nullopt;
-  }
-  return "DSN=" + name + ";StepAPI=1";
-}
-
-void AskDriverToStream(SQLHDBC connection, DriverFamily driver, const std::string& name) {
-  if (driver != DriverFamily::kPsqlOdbc || SetsEntry(name, "UseDeclareFetch")) return;
-  SQLSetConnectAttr(connection, kPsqlOdbcUseDeclareFetch,
-                    reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(1)), SQL_IS_INTEGER);
-  if (!SetsEntry(name, "Fetch")) {
-    SQLSetConnectAttr(connection, kPsqlOdbcFetch, reinterpret_cast<SQLPOINTER>(kPsqlOdbcFetchRows),
-                      SQL_IS_INTEGER);
-  }
+std::optional<std::string> StreamingConnectString(const std::string& name, const DriverRow& row,
+                                                  bool sets_entry) {
+  if (row.connect_entry.empty() || sets_entry || !PlainConnectValue(name)) return std::nullopt;
+  return "DSN=" + name + ";" + std::string(row.connect_entry) + "=" +
+         std::string(row.connect_value);
 }

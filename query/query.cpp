@@ -57,7 +57,6 @@ void Query::Prepare() {
     statement_ = OdbcHandle(SQL_HANDLE_STMT, database_.Handle().get(), "Prepare");
     cancel_target_.Set(statement_.get());
   }
-  if (!traits_) traits_ = ReadDriverTraits(database_.Handle().get());
   prepare_error_.reset();
   std::string text = SqlText();
   SQLRETURN rc = SQLPrepare(statement_.get(), reinterpret_cast<SQLCHAR*>(text.data()),
@@ -79,7 +78,7 @@ void Query::Open() {
   if (prepare_error_) throw *prepare_error_;
   std::vector<ColumnForm> forms;
   std::vector<size_t> asked;
-  if (traits_->stored_classes) PlanStoredClasses(forms, asked);
+  if (database_.Profile().stored_classes) PlanStoredClasses(forms, asked);
   SQLSMALLINT columns = 0;
   {
     DriverCall call("Open");
@@ -101,7 +100,7 @@ void Query::Open() {
   }
   active_ = true;
   try {
-    if (!traits_->stored_classes) forms = DescribeColumns(static_cast<size_t>(columns), {});
+    if (!database_.Profile().stored_classes) forms = DescribeColumns(static_cast<size_t>(columns), {});
     fields_.clear();
     fields_.resize(forms.size());
     class_columns_.assign(forms.size(), -1);
@@ -116,7 +115,7 @@ void Query::Open() {
       fields_[i].form_ = forms[i];
       fields_[i].value_text_ = &value_text_;
     }
-    rowset_.Bind(statement_, bound, *traits_, RowsetRows());
+    rowset_.Bind(statement_, bound, database_.Profile(), RowsetRows());
     rowset_rows_ = 0;
     row_ = 0;
     first_row_ = FetchRow("Open");
@@ -166,7 +165,7 @@ std::vector<ColumnForm> Query::DescribeColumns(
                 statement_, "Open");
     }
     if (!affinities.empty()) column.affinity = affinities[i];
-    forms.push_back(ChooseColumnForm(column, traits_->stored_classes));
+    forms.push_back(ChooseColumnForm(column, database_.Profile().stored_classes));
   }
   return forms;
 }

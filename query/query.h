@@ -18,7 +18,6 @@
 #include "query/column_form.h"
 #include "query/database.h"
 #include "query/database_error.h"
-#include "query/driver_traits.h"
 #include "query/odbc_handle.h"
 #include "query/rowset.h"
 #include "text/value_text.h"
@@ -103,7 +102,6 @@ class Query {
   // Destroyed before the statement, which a call that runs out of time is cancelled on.
   CancelTarget cancel_target_;
   std::optional<EDatabaseError> prepare_error_;
-  std::optional<DriverTraits> traits_;
   Rowset rowset_;
   size_t rowset_rows_ = 0;
   size_t row_ = 0;

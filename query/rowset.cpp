@@ -73,12 +73,12 @@ bool KeepsPattern(const void* bytes, size_t size) {
 }  // namespace
 
 void Rowset::Bind(const OdbcHandle& statement, const std::vector<ColumnForm>& forms,
-                  const DriverTraits& traits, SQLULEN rows) {
+                  const DriverProfile& profile, SQLULEN rows) {
   statement_ = &statement;
   const SQLHSTMT handle = statement.get();
   const bool bounded =
       std::all_of(forms.begin(), forms.end(), [](const ColumnForm& form) { return form.bounded; });
-  positioned_reads_ = traits.positioned_reads;
+  positioned_reads_ = profile.positioned_reads;
   const SQLULEN wanted = bounded || positioned_reads_ ? std::max<SQLULEN>(rows, 1) : 1;
   SQLULEN taken = 0;
   {
@@ -123,8 +123,8 @@ void Rowset::Bind(const OdbcHandle& statement, const std::vector<ColumnForm>& fo
   for (size_t i = 0; i < forms.size(); ++i) {
     Column& column = columns_[i];
     column.form = forms[i];
-    column.bound = (traits.get_data_bound || column.form.bounded) &&
-                   (traits.get_data_any_column || !unbound_before);
+    column.bound = (profile.get_data_bound || column.form.bounded) &&
+                   (profile.get_data_any_column || !unbound_before);
     unbound_before = unbound_before || !column.bound;
     column.wholes.resize(rows_);
     column.indicators = std::make_unique<SQLLEN[]>(2 * rows_);

@@ -2,7 +2,7 @@
 // The rows of a result as the driver delivers them. Every column is bound to a buffer of its
 // own, so that one driver call (SQLFetch) brings a whole rowset. A rowset holds more than one
 // row when no value can be longer than its buffer, or when the driver is one that reads a
-// row of a rowset right after positioning on it (driver_traits.h). Otherwise rows come one at
+// row of a rowset right after positioning on it (driver_profile.h). Otherwise rows come one at
 // a time. A value longer than its buffer is read once more, whole, with SQLGetData, which
 // reads a bound column from its start (in a rowset after SQLSetPos has positioned on its
 // row), and must be the value the buffer began: its length and its first bytes; the column
@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "query/column_form.h"
-#include "query/driver_traits.h"
+#include "query/driver_profile.h"
 #include "query/odbc_handle.h"
 
 // One value of the current rowset: the driver's bytes (text without its terminator) or its
@@ -44,7 +44,7 @@ class Rowset {
   // Binds the columns of the executed `statement` in `forms`: `rows` rows per fetch when
   // every column is bounded, else one. The statement handle must outlive the binding.
   void Bind(const OdbcHandle& statement, const std::vector<ColumnForm>& forms,
-            const DriverTraits& traits, SQLULEN rows);
+            const DriverProfile& profile, SQLULEN rows);
   // Fetches the next rowset: the number of its rows, 0 at the end of the result. Throws
   // EDatabaseError with `operation`.
   size_t Fetch(const char* operation);

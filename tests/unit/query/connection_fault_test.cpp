@@ -1,6 +1,6 @@
 // Which database errors end the run as a failed connection or server rather than as a refused
 // statement: the SQLSTATE of any diagnostic record decides, and for the MariaDB driver also
-// the codes of its client library and of the server; and which driver a connection has.
+// the codes of its client library and of the server.
 
 #include "query/connection_fault.h"
 
@@ -14,6 +14,10 @@ namespace {
 EDatabaseError ErrorWith(std::vector<DiagnosticRecord> records) {
   return EDatabaseError("text", "Open", std::move(records));
 }
+
+const DriverRow& kOther = SafeDriverRow();
+const DriverRow& kPsqlOdbc = DriverRowOf("psqlodbcw.so", "13.02.0000");
+const DriverRow& kMariaDb = DriverRowOf("libmaodbc.so", "03.01.0015");
 
 TEST(ConnectionFaultTest, TheSqlStateDecides) {
   const struct {
@@ -40,18 +44,17 @@ TEST(ConnectionFaultTest, TheSqlStateDecides) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.state);
-    for (DriverFamily driver :
-         {DriverFamily::kOther, DriverFamily::kPsqlOdbc, DriverFamily::kMariaDb}) {
-      EXPECT_EQ(IsConnectionFault(ErrorWith({{c.state, 0}}), driver), c.fault);
+    for (const DriverRow* driver : {&kOther, &kPsqlOdbc, &kMariaDb}) {
+      EXPECT_EQ(IsConnectionFault(ErrorWith({{c.state, 0}}), *driver), c.fault);
     }
   }
 }
 
 TEST(ConnectionFaultTest, AnyRecordMaySayIt) {
-  EXPECT_TRUE(IsConnectionFault(ErrorWith({{"42P01", 7}, {"08S01", 0}}), DriverFamily::kOther));
-  EXPECT_FALSE(IsConnectionFault(ErrorWith({{"42P01", 7}, {"42P01", 0}}), DriverFamily::kOther));
+  EXPECT_TRUE(IsConnectionFault(ErrorWith({{"42P01", 7}, {"08S01", 0}}), kOther));
+  EXPECT_FALSE(IsConnectionFault(ErrorWith({{"42P01", 7}, {"42P01", 0}}), kOther));
   // The tool's own errors have no records.
-  EXPECT_FALSE(IsConnectionFault(ErrorWith({}), DriverFamily::kMariaDb));
+  EXPECT_FALSE(IsConnectionFault(ErrorWith({}), kMariaDb));
 }
 
 TEST(ConnectionFaultTest, MariaDbCodesCountForThatDriverAlone) {
@@ -73,21 +76,11 @@ TEST(ConnectionFaultTest, MariaDbCodesCountForThatDriverAlone) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.native);
-    EXPECT_EQ(IsConnectionFault(ErrorWith({{c.state, c.native}}), DriverFamily::kMariaDb),
+    EXPECT_EQ(IsConnectionFault(ErrorWith({{c.state, c.native}}), kMariaDb),
               c.fault);
-    EXPECT_FALSE(IsConnectionFault(ErrorWith({{c.state, c.native}}), DriverFamily::kPsqlOdbc));
-    EXPECT_FALSE(IsConnectionFault(ErrorWith({{c.state, c.native}}), DriverFamily::kOther));
+    EXPECT_FALSE(IsConnectionFault(ErrorWith({{c.state, c.native}}), kPsqlOdbc));
+    EXPECT_FALSE(IsConnectionFault(ErrorWith({{c.state, c.native}}), kOther));
   }
-}
-
-TEST(ConnectionFaultTest, TheDriverIsToldByItsFileName) {
-  EXPECT_EQ(DriverFamilyOf("psqlodbca.so"), DriverFamily::kPsqlOdbc);
-  EXPECT_EQ(DriverFamilyOf("psqlodbcw.so"), DriverFamily::kPsqlOdbc);
-  EXPECT_EQ(DriverFamilyOf("libmaodbc.so"), DriverFamily::kMariaDb);
-  EXPECT_EQ(DriverFamilyOf("libsqlite3odbc-0.9998.so"), DriverFamily::kSqlite);
-  EXPECT_EQ(DriverFamilyOf("libsqlite3odbc.so"), DriverFamily::kSqlite);
-  EXPECT_EQ(DriverFamilyOf("libsqliteodbc.so"), DriverFamily::kOther);
-  EXPECT_EQ(DriverFamilyOf(""), DriverFamily::kOther);
 }
 
 }  // namespace

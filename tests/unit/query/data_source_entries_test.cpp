@@ -83,7 +83,7 @@ TEST(DataSourceEntriesTest, ReadsTheDataSourceWhereTheDriverManagerFindsIt) {
     SCOPED_TRACE(c.name);
     const DataSourceEntries entries = ReadDataSourceEntries(c.name);
     EXPECT_EQ(entries.hosts, c.hosts);
-    EXPECT_EQ(entries.sets_server_side_prepare, c.sets_server_side_prepare);
+    EXPECT_EQ(DataSourceSets(c.name, "UseServerSidePrepare"), c.sets_server_side_prepare);
   }
   unsetenv("ODBCSYSINI");
   unsetenv("ODBCINI");
@@ -122,11 +122,11 @@ TEST(DataSourceEntriesTest, FindsTheDriverFileAndTheEntriesTheDataSourceSets) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(ReadDataSourceEntries(c.name).driver_file, c.driver_file);
-    EXPECT_EQ(SetsEntry(c.name, "StepAPI"), c.step_api);
-    EXPECT_EQ(SetsEntry(c.name, "UseDeclareFetch"), c.declare_fetch);
-    EXPECT_EQ(SetsEntry(c.name, "Fetch"), c.fetch);
+    EXPECT_EQ(DataSourceSets(c.name, "StepAPI"), c.step_api);
+    EXPECT_EQ(DataSourceSets(c.name, "UseDeclareFetch"), c.declare_fetch);
+    EXPECT_EQ(DataSourceSets(c.name, "Fetch"), c.fetch);
     // The driver's registration is no setting of the data source.
-    EXPECT_FALSE(SetsEntry(c.name, "CommLog"));
+    EXPECT_FALSE(DataSourceSets(c.name, "CommLog"));
   }
   unsetenv("ODBCSYSINI");
   unsetenv("ODBCINI");

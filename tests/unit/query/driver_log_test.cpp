@@ -12,6 +12,8 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+
 TEST(DriverLogTest, OnlyTheClosingLinesCount) {
   EXPECT_TRUE(OnlyClosingLines("PQfinish: 0x55d1c0a2b3c0\n"));
   EXPECT_TRUE(OnlyClosingLines("PQfinish: 0x1\nPQfinish: 0xabcdef\n"));
@@ -43,7 +45,10 @@ TEST(DriverLogTest, RemovesTheOpenClosingLogAndLeavesEverythingElse) {
   std::vector<int> open_fds;
   for (const File& f : files) {
     unit::WriteBytes(dir / f.name, f.content);
-    if (f.held_open) open_fds.push_back(open((dir / f.name).c_str(), O_RDONLY | O_CLOEXEC));
+    // Open for writing only, as the driver holds its log.
+    if (f.held_open) {
+      open_fds.push_back(open((dir / f.name).c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+    }
   }
   // A file with a second name; a link under the driver's name to a file of another name; a
   // file replaced under its name while it was held open.

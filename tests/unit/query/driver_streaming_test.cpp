@@ -7,15 +7,17 @@
 
 namespace {
 
+const DriverRow& Sqlite() { return DriverRowOf("libsqlite3odbc.so", ""); }
+
 TEST(DriverStreamingTest, OnlyTheSqliteDriverIsConnectedWithItsStepMode) {
-  EXPECT_EQ(StreamingConnectString("LITE", DriverFamily::kSqlite, false), "DSN=LITE;StepAPI=1");
-  EXPECT_EQ(StreamingConnectString("Lager Daten", DriverFamily::kSqlite, false),
-            "DSN=Lager Daten;StepAPI=1");
+  EXPECT_EQ(StreamingConnectString("LITE", Sqlite(), false), "DSN=LITE;StepAPI=1");
+  EXPECT_EQ(StreamingConnectString("Lager Daten", Sqlite(), false), "DSN=Lager Daten;StepAPI=1");
   // The data source's own setting wins, whatever its value.
-  EXPECT_EQ(StreamingConnectString("LITE", DriverFamily::kSqlite, true), std::nullopt);
-  for (const DriverFamily other :
-       {DriverFamily::kPsqlOdbc, DriverFamily::kMariaDb, DriverFamily::kOther}) {
-    EXPECT_EQ(StreamingConnectString("LITE", other, false), std::nullopt);
+  EXPECT_EQ(StreamingConnectString("LITE", Sqlite(), true), std::nullopt);
+  for (const char* other : {"psqlodbca.so", "psqlodbcw.so", "libmaodbc.so", "libsqliteodbc.so",
+                            ""}) {
+    SCOPED_TRACE(other);
+    EXPECT_EQ(StreamingConnectString("LITE", DriverRowOf(other, ""), false), std::nullopt);
   }
 }
 
@@ -27,7 +29,7 @@ TEST(DriverStreamingTest, ANameOfTheStringsOwnSyntaxIsConnectedAsItStands) {
                            "A\tB", "A\nB"}) {
     SCOPED_TRACE(name);
     EXPECT_FALSE(PlainConnectValue(name));
-    EXPECT_EQ(StreamingConnectString(name, DriverFamily::kSqlite, false), std::nullopt);
+    EXPECT_EQ(StreamingConnectString(name, Sqlite(), false), std::nullopt);
   }
   for (const char* name : {"LITE", "Lager Daten", "db-1.test", "\xC3\x84rger"}) {
     SCOPED_TRACE(name);

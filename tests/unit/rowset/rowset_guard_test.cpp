@@ -15,7 +15,7 @@
 
 #include "query/column_form.h"
 #include "query/database_error.h"
-#include "query/driver_traits.h"
+#include "query/driver_profile.h"
 #include "query/odbc_handle.h"
 #include "query/rowset.h"
 
@@ -167,8 +167,8 @@ const std::vector<ColumnForm> kOpenForms = {
     {FieldKind::kText, SQL_C_CHAR, 32, false},
 };
 
-DriverTraits Positioning() {
-  DriverTraits traits;
+DriverProfile Positioning() {
+  DriverProfile traits;
   traits.get_data_bound = true;
   traits.get_data_any_column = true;
   traits.positioned_reads = true;
@@ -177,7 +177,7 @@ DriverTraits Positioning() {
 
 TEST_F(RowsetGuardTest, RightDriverGivesEveryRowInItsPlace) {
   Deliver(45, Fault::kNone);
-  rowset_.Bind(statement_, kForms, DriverTraits{}, 20);
+  rowset_.Bind(statement_, kForms, DriverProfile{}, 20);
   size_t seen = 0;
   for (size_t rows; (rows = rowset_.Fetch("FindNext")) != 0;) {
     for (size_t r = 0; r < rows; ++r, ++seen) {
@@ -198,14 +198,14 @@ TEST_F(RowsetGuardTest, DriverThatCannotCountTheRowsOfARowsetFailsItsOpen) {
   Deliver(45, Fault::kNone);
   driver.counts_no_rows = true;
   try {
-    rowset_.Bind(statement_, kForms, DriverTraits{}, 20);
+    rowset_.Bind(statement_, kForms, DriverProfile{}, 20);
     FAIL() << "a rowset without its count was bound";
   } catch (const EDatabaseError& error) {
     EXPECT_EQ(error.Operation(), "Open");
   }
   Deliver(3, Fault::kNone);
   driver.counts_no_rows = true;
-  rowset_.Bind(statement_, kForms, DriverTraits{}, 1);
+  rowset_.Bind(statement_, kForms, DriverProfile{}, 1);
   size_t rows = 0;
   while (rowset_.Fetch("FindNext") != 0) ++rows;
   EXPECT_EQ(rows, 3u);
@@ -241,7 +241,7 @@ TEST_F(RowsetGuardTest, OtherRowAfterPositioningEndsTheRun) {
 // Other drivers keep texts of unknown length to single rows.
 TEST_F(RowsetGuardTest, WithoutPositionedReadsTextsComeRowByRow) {
   Deliver(5, Fault::kNone);
-  DriverTraits traits = Positioning();
+  DriverProfile traits = Positioning();
   traits.positioned_reads = false;
   rowset_.Bind(statement_, kOpenForms, traits, 20);
   EXPECT_EQ(driver.array_size, 1u);
@@ -259,7 +259,7 @@ class RowsetFaultTest : public RowsetGuardTest, public ::testing::WithParamInter
 
 TEST_P(RowsetFaultTest, FaultOfTheDriverEndsTheRun) {
   Deliver(45, GetParam().fault);
-  rowset_.Bind(statement_, kForms, DriverTraits{}, GetParam().rows);
+  rowset_.Bind(statement_, kForms, DriverProfile{}, GetParam().rows);
   try {
     rowset_.Fetch("Open");
     FAIL() << "the fault was not seen";
