@@ -8,13 +8,30 @@
 
 namespace {
 
-// The value of `key` in data source `name`; nothing when the entry is missing or empty.
-std::optional<std::string> Entry(const std::string& name, const char* key) {
+// The value of `key` in section `name` of `file` ("odbc.ini", "odbcinst.ini"); nothing when
+// the entry is missing or empty.
+std::optional<std::string> Entry(const std::string& name, const char* key,
+                                 const char* file = "odbc.ini") {
   char value[4096] = {};
   const int length = SQLGetPrivateProfileString(name.c_str(), key, "", value,
-                                                static_cast<int>(sizeof value), "odbc.ini");
+                                                static_cast<int>(sizeof value), file);
   if (length <= 0 || value[0] == '\0') return std::nullopt;
   return std::string(value);
+}
+
+// The last component of a path.
+std::string FileName(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The driver manager loads a "Driver" that is a path as it stands, and takes any other as the
+// name of a registered driver.
+std::string DriverFile(const std::string& name) {
+  const std::optional<std::string> driver = Entry(name, "Driver");
+  if (!driver) return std::string();
+  if (driver->find('/') != std::string::npos) return FileName(*driver);
+  return FileName(Entry(*driver, "Driver", "odbcinst.ini").value_or(""));
 }
 
 // The entries of a comma-separated list: "a,b" has two, "a" one, "" one.
@@ -72,6 +89,8 @@ DataSourceEntries ReadDataSourceEntries(const std::string& name) {
   DataSourceEntries entries;
   entries.hosts = CountHosts(Entry(name, "pqopt").value_or(""),
                              Entry(name, "Servername").value_or(""));
+  entries.driver_file = DriverFile(name);
+  entries.asks_for_comm_log = std::atoi(Entry(name, "CommLog").value_or("0").c_str()) > 0;
   return entries;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
-// What the tool reads of a data source's own entries in odbc.ini before it connects: how
-// many database hosts a PostgreSQL data source lists, and whether it sets an entry itself
-// whose attribute the tool would set otherwise (driver_profile.h). The driver reads the same entries; the tool only adapts its
-// login and its connection to them.
+// What the tool reads of a data source's own entries in odbc.ini before it connects: the
+// driver it names, how many database hosts a PostgreSQL data source lists, whether it asks
+// for psqlODBC's communication log, and whether it sets an entry itself whose attribute or
+// connection string the tool would set otherwise (driver_profile.h). The driver reads the
+// same entries; the tool only adapts its login and its connection to them.
 
 #include <string>
 #include <string_view>
@@ -11,6 +12,12 @@ struct DataSourceEntries {
   // The hosts that psqlODBC's libpq tries one after the other: those of "host=" (or
   // "hostaddr=") in "pqopt", else those of "Servername"; 1 when neither lists several.
   int hosts = 1;
+  // The file name of the driver (libsqlite3odbc.so): the data source's "Driver" where it
+  // is a path, else the "Driver" of the driver registered under that name in odbcinst.ini;
+  // empty when neither is there.
+  std::string driver_file;
+  // "CommLog" is a number above 0: psqlODBC is to write its communication log.
+  bool asks_for_comm_log = false;
 };
 
 // The entries of data source `name`, where unixODBC finds it (the user's odbc.ini, then the

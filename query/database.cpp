@@ -7,6 +7,8 @@
 #include "query/data_source_entries.h"
 #include "query/database_error.h"
 #include "query/driver_call.h"
+#include "query/driver_log.h"
+#include "query/driver_streaming.h"
 #include "query/server_literal_rules.h"
 
 namespace {
@@ -48,6 +50,12 @@ Database::Database()
           "BLOBS TO CACHE=64",
           "PASSWORD=",
       } {}
+
+Database::~Database() {
+  connection_ = OdbcHandle();
+  environment_ = OdbcHandle();
+  if (removes_closing_log_) RemoveClosingLogs();
+}
 
 void Database::SetAliasName(const std::string& alias) {
   if (Connected()) {
@@ -105,16 +113,28 @@ void Database::Open(const char* operation) {
                       reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(seconds)), 0);
   }
   // Data source, user and password go to the driver manager as separate arguments, so no
-  // value can change what the others say. Statements commit on their own
-  // ("SQLPASSTHRU MODE=SHARED AUTOCOMMIT"), which is the ODBC default; "MAX ROWS=-1" sets
-  // no row limit, which is the default as well.
-  SQLRETURN rc = SQLConnect(connection.get(),
-                            reinterpret_cast<SQLCHAR*>(const_cast<char*>(alias_name_.c_str())),
-                            static_cast<SQLSMALLINT>(alias_name_.size()),
-                            reinterpret_cast<SQLCHAR*>(const_cast<char*>(user.c_str())),
-                            static_cast<SQLSMALLINT>(user.size()),
-                            reinterpret_cast<SQLCHAR*>(const_cast<char*>(password.c_str())),
-                            static_cast<SQLSMALLINT>(password.size()));
+  // value can change what the others say; only the SQLite driver, which has no login, takes
+  // its step mode in a connection string of the data source's name. Statements commit on
+  // their own ("SQLPASSTHRU MODE=SHARED AUTOCOMMIT"), which is the ODBC default;
+  // "MAX ROWS=-1" sets no row limit, which is the default as well. Before the login the
+  // driver is known by the data source's registration alone, without a version.
+  const DriverRow& registered = DriverRowOf(entries.driver_file, "");
+  const std::optional<std::string> streaming = StreamingConnectString(
+      alias_name_, registered,
+      DataSourceSets(alias_name_, std::string(registered.connect_entry).c_str()));
+  SQLRETURN rc =
+      streaming
+          ? SQLDriverConnect(connection.get(), nullptr,
+                             reinterpret_cast<SQLCHAR*>(const_cast<char*>(streaming->c_str())),
+                             static_cast<SQLSMALLINT>(streaming->size()), nullptr, 0, nullptr,
+                             SQL_DRIVER_NOPROMPT)
+          : SQLConnect(connection.get(),
+                       reinterpret_cast<SQLCHAR*>(const_cast<char*>(alias_name_.c_str())),
+                       static_cast<SQLSMALLINT>(alias_name_.size()),
+                       reinterpret_cast<SQLCHAR*>(const_cast<char*>(user.c_str())),
+                       static_cast<SQLSMALLINT>(user.size()),
+                       reinterpret_cast<SQLCHAR*>(const_cast<char*>(password.c_str())),
+                       static_cast<SQLSMALLINT>(password.size()));
   if (!SQL_SUCCEEDED(rc)) {
     ThrowIfTimedOut();
     Diagnostics diagnostics = ReadDiagnostics(SQL_HANDLE_DBC, connection.get());
@@ -130,6 +150,7 @@ void Database::Open(const char* operation) {
     SQLSetConnectAttr(connection.get(), setting.attribute,
                       reinterpret_cast<SQLPOINTER>(setting.value), SQL_IS_INTEGER);
   }
+  removes_closing_log_ = profile_.row->closing_log && !entries.asks_for_comm_log;
   environment_ = std::move(environment);
   connection_ = std::move(connection);
   rules_ = AskLiteralRules(connection_, *profile_.row, operation);

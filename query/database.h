@@ -15,6 +15,11 @@
 class Database {
  public:
   Database();
+  // Disconnects; of psqlODBC's communication log, which the data source did not ask for, the
+  // file that the driver made for its closing line goes too (query/driver_log.h).
+  ~Database();
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
 
   // The name that starts the message of an operation the open connection refuses.
   std::string DatabaseName;
@@ -36,7 +41,9 @@ class Database {
   // bound ran out. Where the data source lists several hosts, the driver tries each for a
   // share of the bound, so that a host that takes the connection and never answers leaves
   // time for the next. The driver's profile is read then, and its attributes set, each
-  // unless the data source sets its entry itself (driver_profile.h).
+  // unless the data source sets its entry itself (driver_profile.h); a driver whose row
+  // takes its way of reading the rows in the connection string gets it there
+  // (driver_streaming.h).
   void Open(const char* operation);
 
   // Valid while connected.
@@ -67,6 +74,7 @@ class Database {
   LiteralRules rules_;
   DriverProfile profile_;
   DataSourcePlace place_;
+  bool removes_closing_log_ = false;
   OdbcHandle environment_;
   OdbcHandle connection_;
 };

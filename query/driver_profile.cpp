@@ -12,8 +12,17 @@ namespace {
 // client. A driver without the attribute refuses it and keeps its own way.
 constexpr SQLINTEGER kPsqlOdbcServerSidePrepare = 65540;
 
-constexpr std::array<AfterConnect, 1> kPsqlOdbcAfterConnect = {{
+// SQL_ATTR_PGOPT_USE_DECLAREFETCH and SQL_ATTR_PGOPT_FETCH, the "UseDeclareFetch" and "Fetch"
+// of its data sources: the rows come through a cursor, 1000 at a time, instead of the whole
+// result held in the tool's memory at the execute. The rows of one cursor come in one
+// transaction, which the close of the cursor with the last row commits.
+constexpr SQLINTEGER kPsqlOdbcUseDeclareFetch = 65539;
+constexpr SQLINTEGER kPsqlOdbcFetch = 65541;
+
+constexpr std::array<AfterConnect, 3> kPsqlOdbcAfterConnect = {{
     {kPsqlOdbcServerSidePrepare, 0, "UseServerSidePrepare"},
+    {kPsqlOdbcUseDeclareFetch, 1, "UseDeclareFetch"},
+    {kPsqlOdbcFetch, 1000, "Fetch"},
 }};
 
 // MariaDB Connector/ODBC reports a lost connection, a refused login and a wait that ran out
@@ -62,16 +71,23 @@ constexpr std::array<DriverRow, 5> kRows = {{
      .from_version = "13.02",
      .below_version = "13.03",
      .after_connect = kPsqlOdbcAfterConnect,
+     .closing_log = true,
      .positioned_reads = true,
      .hangs_on_client_copy = true},
     {.name = "psqlODBC",
      .file_prefix = "psqlodbc",
      .after_connect = kPsqlOdbcAfterConnect,
+     .closing_log = true,
      .hangs_on_client_copy = true},
     // libmaodbc.so. It says SQL_GD_BLOCK and gives another row's value after SQLSetPos.
     {.name = "MariaDB Connector/ODBC", .file_prefix = "libmaodbc", .native_codes = kMariaDbCodes},
-    // libsqlite3odbc.so, libsqlite3odbc-0.9998.so.
-    {.name = "SQLite ODBC", .file_prefix = "libsqlite3odbc", .native_codes = kSqliteCodes},
+    // libsqlite3odbc.so, libsqlite3odbc-0.9998.so. Its step mode reads the result row by
+    // row instead of whole at the execute.
+    {.name = "SQLite ODBC",
+     .file_prefix = "libsqlite3odbc",
+     .connect_entry = "StepAPI",
+     .connect_value = "1",
+     .native_codes = kSqliteCodes},
     {.name = "unknown driver"},
 }};
 

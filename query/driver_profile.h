@@ -40,6 +40,14 @@ struct DriverRow {
   std::string_view below_version = {};
   // What the tool sets after connecting.
   std::span<const AfterConnect> after_connect = {};
+  // A setting that the driver takes in the connection string only, given there beside the
+  // data source's name as `connect_entry`=`connect_value` unless the data source sets
+  // `connect_entry` itself (driver_streaming.h).
+  std::string_view connect_entry = {};
+  std::string_view connect_value = {};
+  // Under its registration's CommLog the driver makes a file for the line it logs when the
+  // connection closes, whatever the data source says (driver_log.h).
+  bool closing_log = false;
   // After SQLSetPos has positioned on a row of a rowset, SQLGetData reads that row and the
   // next fetch goes on with the rows after the rowset. Drivers say so (SQL_GD_BLOCK) that do
   // not, so it is trusted only of the versions seen to do it right.

@@ -235,7 +235,14 @@ bool Query::FetchRow(const char* operation) {
   } else {
     rowset_rows_ = rowset_.Fetch(operation);
     row_ = 0;
-    if (rowset_rows_ == 0) return false;
+    if (rowset_rows_ == 0) {
+      // The driver's cursor goes with the last row, not with the next statement run: SQLite's
+      // read lock of a statement in its step mode and psqlODBC's transaction of a cursor end
+      // here, before the sort and the write. The query stays open where it stands.
+      DriverCall call(operation);
+      SQLFreeStmt(statement_.get(), SQL_CLOSE);
+      return false;
+    }
   }
   for (size_t i = 0; i < fields_.size(); ++i) {
     fields_[i].cell_ = rowset_.Value(row_, i);

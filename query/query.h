@@ -89,6 +89,7 @@ class Query {
   std::string PreparedText() const;
   // Rows per fetch, as the connection's "ROWSET SIZE=" entry sets it.
   SQLULEN RowsetRows() const;
+  // Stands on the next row; false after the last one, whose fetch closed the driver's cursor.
   bool FetchRow(const char* operation);
   // The class of each value of the current row that has its class beside it.
   void TakeStoredClasses(const char* operation);

@@ -128,8 +128,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PrepareCase{"ByDefault", {}, "0"},
                       PrepareCase{"WithACursor", {"UseDeclareFetch=1", "Fetch=100"}, "0"},
                       PrepareCase{"WithoutServerSidePrepare", {"UseServerSidePrepare=0"}, "0"},
-                      // The driver's own way: the statement is prepared under a name.
-                      PrepareCase{"WithServerSidePrepare", {"UseServerSidePrepare=1"}, "1"}),
+                      // The driver's own way: the statement is prepared under a name, where
+                      // the whole result is read at the execute (a cursor names none).
+                      PrepareCase{"WithServerSidePrepare",
+                                  {"UseServerSidePrepare=1", "UseDeclareFetch=0"},
+                                  "1"}),
     [](const ::testing::TestParamInfo<PrepareCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -231,6 +231,9 @@ TEST(QueryErrorsLocaleE2eTest, ClosedQueryMessageInLatin1) {
 struct FetchFailureCase {
   const char* name;
   std::string statement;
+  // The data source's own settings; none: the rows come through the cursor that the tool asks
+  // the driver for.
+  std::vector<std::string> data_source;
   int exit_code;
   std::string reason;  // after "QUARNELSTROBEX.EXE: Datenbank FindNext, Datenquelle DB: "
   std::string outcome;  // the end of the reason line
@@ -240,13 +243,20 @@ void PrintTo(const FetchFailureCase& c, std::ostream* os) { *os << c.name; }
 
 class FetchFailureTest : public ::testing::TestWithParam<FetchFailureCase> {};
 
-// With a cursor the rows come in blocks of 100, so an error at row 5000 shows at a later
-// fetch, after many rows have been read: the run ends with the code of what the error asks
-// for, and the target stays as it was.
+const char* const kTerminatedAtRow5000 =
+    "SELECT g, CASE WHEN g = 5000 THEN pg_terminate_backend(pg_backend_pid()) END"
+    " FROM generate_series(1, 200000) g";
+const char* const kErrorAtRow5000 = "SELECT g, 10 / (g - 5000) FROM generate_series(1, 200000) g";
+
+// With a cursor the rows come in blocks of 100 (or of the tool's size), so an error at row
+// 5000 shows at a later fetch, after many rows have been read: the run ends with the code of
+// what the error asks for, and the target stays as it was. The session ended by the server
+// in the middle of the cursor is a clean database error, whether the data source or the
+// tool asked for the cursor.
 TEST_P(FetchFailureTest, InTheMiddleOfAResultEndsTheRunWithTheCodeOfItsClass) {
   const FetchFailureCase& c = GetParam();
   ToolTree tree;
-  EngineDb db(tree, EngineDb::kPostgres, {"UseDeclareFetch=1", "Fetch=100"});
+  EngineDb db(tree, EngineDb::kPostgres, c.data_source);
   db.WriteStatements("[EXPORT]\nSQL001=" + c.statement + "\n");
   const std::string old = "\"alt\"\r\n\"bleibt\"";
   for (const char* flag : {"0", "1"}) {
@@ -267,13 +277,15 @@ TEST_P(FetchFailureTest, InTheMiddleOfAResultEndsTheRunWithTheCodeOfItsClass) {
 INSTANTIATE_TEST_SUITE_P(
     QueryErrorsE2e, FetchFailureTest,
     ::testing::Values(
-        FetchFailureCase{"ConnectionTerminated",
-                         "SELECT g, CASE WHEN g = 5000 THEN pg_terminate_backend(pg_backend_pid())"
-                         " END FROM generate_series(1, 200000) g",
-                         // 08S01 or 57P01, as the driver sees the end first.
-                         4, "SQLSTATE ", "; ein neuer Lauf kann gelingen\n"},
-        FetchFailureCase{"ErrorInALaterRow",
-                         "SELECT g, 10 / (g - 5000) FROM generate_series(1, 200000) g", 8,
+        // 08S01 or 57P01, as the driver sees the end first.
+        FetchFailureCase{"ConnectionTerminated", kTerminatedAtRow5000,
+                         {"UseDeclareFetch=1", "Fetch=100"}, 4, "SQLSTATE ",
+                         "; ein neuer Lauf kann gelingen\n"},
+        FetchFailureCase{"ConnectionTerminatedUnderTheToolsCursor", kTerminatedAtRow5000, {}, 4,
+                         "SQLSTATE ", "; ein neuer Lauf kann gelingen\n"},
+        FetchFailureCase{"ErrorInALaterRow", kErrorAtRow5000, {"UseDeclareFetch=1", "Fetch=100"},
+                         8, "SQLSTATE 22012, Code 1: ", "; Anweisung berichtigen\n"},
+        FetchFailureCase{"ErrorInALaterRowUnderTheToolsCursor", kErrorAtRow5000, {}, 8,
                          "SQLSTATE 22012, Code 1: ", "; Anweisung berichtigen\n"}),
     [](const ::testing::TestParamInfo<FetchFailureCase>& info) { return info.param.name; });
 

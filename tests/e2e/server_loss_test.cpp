@@ -176,7 +176,8 @@ TEST_P(ServerLossTest, EveryRunEndsAsADatabaseErrorAndLeavesEveryFileAsItWas) {
 INSTANTIATE_TEST_SUITE_P(
     ServerLossE2e, ServerLossTest,
     ::testing::Values(LossCase{"DeclareFetch", {"UseDeclareFetch=1", "Fetch=10000"}},
-                      LossCase{"WholeResult", {}}),
+                      LossCase{"ToolsOwnCursor", {}},
+                      LossCase{"WholeResult", {"UseDeclareFetch=0"}}),
     [](const ::testing::TestParamInfo<LossCase>& info) { return info.param.name; });
 
 }  // namespace

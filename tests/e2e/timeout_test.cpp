@@ -220,9 +220,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Stall::kBackendAfterRows,
                     "FindNext",
                     Driver::kStaysAway},
-        // The driver reads the whole result at the execute.
+        // The driver reads the whole result at the execute, as the data source says.
         PgStallCase{"WholeResultFromStoppedSession",
-                    {},
+                    {"UseDeclareFetch=0"},
                     kSlowRows,
                     Stall::kBackendAfterRows,
                     "Open",
@@ -259,7 +259,9 @@ TEST(TimeoutE2e, WithoutTheVariableTheReleaseAtTheEndIsBounded) {
   PrivatePgServer server;
   const PgServer& pg = server.facts();
   StallRun run("PGSQL", "SELECT 'zuletzt' || g AS zeile FROM generate_series(1, 3) AS g", "");
-  pg.AddDataSource(run.tree, "DB");
+  // The data source has the whole result read at the execute, as this case needs: through the
+  // tool's cursor the cursor is closed, and its transaction committed, with the last row.
+  pg.AddDataSource(run.tree, "DB", {"UseDeclareFetch=0"});
   run.tree.WriteLogin("PGSQL", "DB", pg.user, pg.password);
   const fs::path fifo = run.tree.work() / "out.fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);

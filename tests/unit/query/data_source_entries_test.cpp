@@ -1,6 +1,7 @@
 // What the tool reads of a data source in odbc.ini before it connects: the hosts that
 // psqlODBC's libpq tries in turn, whether the data source sets server-side prepare itself,
-// and the driver's login timeout that follows for one host and for several.
+// the driver's login timeout that follows for one host and for several, the driver's file
+// and the settings that the data source makes itself.
 
 #include "query/data_source_entries.h"
 
@@ -83,6 +84,49 @@ TEST(DataSourceEntriesTest, ReadsTheDataSourceWhereTheDriverManagerFindsIt) {
     const DataSourceEntries entries = ReadDataSourceEntries(c.name);
     EXPECT_EQ(entries.hosts, c.hosts);
     EXPECT_EQ(DataSourceSets(c.name, "UseServerSidePrepare"), c.sets_server_side_prepare);
+  }
+  unsetenv("ODBCSYSINI");
+  unsetenv("ODBCINI");
+}
+
+// The driver's file comes from the data source's "Driver": a path as it stands, a name through
+// the registration in odbcinst.ini, as the driver manager loads it.
+TEST(DataSourceEntriesTest, FindsTheDriverFileAndTheEntriesTheDataSourceSets) {
+  unit::TempDir dir;
+  unit::WriteBytes(dir / "odbcinst.ini",
+                   "[SQLite3]\nDriver=libsqlite3odbc.so\n\n"
+                   "[PostgreSQL ANSI]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/psqlodbca.so\n"
+                   "CommLog=1\n\n[Leer]\nDescription=kein Treiber\n");
+  unit::WriteBytes(dir / "odbc.ini",
+                   "[LITE]\nDriver=SQLite3\nDatabase=/tmp/x.db\nStepAPI=0\n\n"
+                   "[PFAD]\nDriver=/opt/odbc/libsqlite3odbc-0.9998.so\nStepAPI=\n\n"
+                   "[PG]\nDriver=PostgreSQL ANSI\nUseDeclareFetch=1\nFetch=50\n\n"
+                   "[UNBEKANNT]\nDriver=Gibt es nicht\n\n[OHNE]\nDatabase=x\n\n"
+                   "[LEER]\nDriver=Leer\n");
+  unit::WriteBytes(dir / "user.ini", "");
+  setenv("ODBCSYSINI", dir.path().c_str(), 1);
+  setenv("ODBCINI", (dir / "user.ini").c_str(), 1);
+  const struct {
+    const char* name;
+    const char* driver_file;
+    bool step_api, declare_fetch, fetch;
+  } cases[] = {
+      {"LITE", "libsqlite3odbc.so", true, false, false},
+      {"PFAD", "libsqlite3odbc-0.9998.so", false, false, false},
+      {"PG", "psqlodbca.so", false, true, true},
+      {"UNBEKANNT", "", false, false, false},
+      {"OHNE", "", false, false, false},
+      {"LEER", "", false, false, false},
+      {"FEHLT", "", false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ReadDataSourceEntries(c.name).driver_file, c.driver_file);
+    EXPECT_EQ(DataSourceSets(c.name, "StepAPI"), c.step_api);
+    EXPECT_EQ(DataSourceSets(c.name, "UseDeclareFetch"), c.declare_fetch);
+    EXPECT_EQ(DataSourceSets(c.name, "Fetch"), c.fetch);
+    // The driver's registration is no setting of the data source.
+    EXPECT_FALSE(DataSourceSets(c.name, "CommLog"));
   }
   unsetenv("ODBCSYSINI");
   unsetenv("ODBCINI");

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 namespace {
@@ -78,19 +79,46 @@ TEST(DriverProfile, WhatTheDriverSaysOfItself) {
   EXPECT_EQ(DriverProfile{}.row, &safe);
 }
 
-TEST(DriverProfile, OnlyPsqlOdbcHasItsServerSidePrepareTurnedOff) {
+// psqlODBC: no named statements on the server, the rows through a cursor of 1000 at a time,
+// and the file of its closing line removed; the SQLite driver: its step mode in the
+// connection string. Nothing for the others.
+TEST(DriverProfile, WhatTheToolSetsForEachDriver) {
+  const struct {
+    SQLINTEGER attribute;
+    SQLULEN value;
+    const char* entry;
+  } psqlodbc[] = {
+      {65540, 0, "UseServerSidePrepare"},  // SQL_ATTR_PGOPT_SERVER_SIDE_PREPARE
+      {65539, 1, "UseDeclareFetch"},       // SQL_ATTR_PGOPT_USE_DECLAREFETCH
+      {65541, 1000, "Fetch"},              // SQL_ATTR_PGOPT_FETCH
+  };
   for (const char* file_name : {"psqlodbca.so", "psqlodbcw.so"}) {
-    for (const char* version : {"13.02.0000", "16.00.0000"}) {
+    for (const char* version : {"13.02.0000", "16.00.0000", ""}) {
+      SCOPED_TRACE(std::string(file_name) + " " + version);
       const DriverRow& row = DriverRowOf(file_name, version);
-      ASSERT_EQ(row.after_connect.size(), 1u) << file_name << " " << version;
-      EXPECT_EQ(row.after_connect[0].attribute, 65540);  // SQL_ATTR_PGOPT_SERVER_SIDE_PREPARE
-      EXPECT_EQ(row.after_connect[0].value, 0u);
-      EXPECT_STREQ(row.after_connect[0].entry, "UseServerSidePrepare");
+      ASSERT_EQ(row.after_connect.size(), std::size(psqlodbc));
+      for (size_t i = 0; i < std::size(psqlodbc); ++i) {
+        EXPECT_EQ(row.after_connect[i].attribute, psqlodbc[i].attribute);
+        EXPECT_EQ(row.after_connect[i].value, psqlodbc[i].value);
+        EXPECT_STREQ(row.after_connect[i].entry, psqlodbc[i].entry);
+      }
+      EXPECT_TRUE(row.closing_log);
+      EXPECT_TRUE(row.connect_entry.empty());
     }
   }
-  EXPECT_TRUE(DriverRowOf("libmaodbc.so", "03.01.0015").after_connect.empty());
-  EXPECT_TRUE(DriverRowOf("libsqlite3odbc.so", "0.9998").after_connect.empty());
-  EXPECT_TRUE(SafeDriverRow().after_connect.empty());
+  for (const char* version : {"0.9998", ""}) {
+    const DriverRow& sqlite = DriverRowOf("libsqlite3odbc.so", version);
+    EXPECT_TRUE(sqlite.after_connect.empty());
+    EXPECT_EQ(sqlite.connect_entry, "StepAPI");
+    EXPECT_EQ(sqlite.connect_value, "1");
+    EXPECT_FALSE(sqlite.closing_log);
+  }
+  for (const DriverRow* row : {&DriverRowOf("libmaodbc.so", "03.01.0015"), &SafeDriverRow()}) {
+    SCOPED_TRACE(row->name);
+    EXPECT_TRUE(row->after_connect.empty());
+    EXPECT_TRUE(row->connect_entry.empty());
+    EXPECT_FALSE(row->closing_log);
+  }
   EXPECT_TRUE(SafeDriverRow().native_codes.empty());
 }
 
