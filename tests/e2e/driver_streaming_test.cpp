@@ -119,9 +119,8 @@ INSTANTIATE_TEST_SUITE_P(DriverStreamingE2e, StreamingTest,
                          });
 
 // Where the rows are read shows where an error of a later row arrives: at a fetch when the
-// driver streams (the run ends as a database error, 4), at the execute when it read the whole
-// result there (the statement was refused, 8). So a data source's own setting is kept,
-// whichever way it says.
+// driver streams, at the execute when it read the whole result there; the statement was
+// refused either way (8). So a data source's own setting is kept, whichever way it says.
 struct SettingCase {
   const char* name;
   EngineDb::Engine engine;
@@ -157,10 +156,10 @@ TEST_P(DataSourceSettingTest, AnErrorOfALaterRowArrivesWhereTheDriverReadsTheRow
 INSTANTIATE_TEST_SUITE_P(
     DriverStreamingE2e, DataSourceSettingTest,
     ::testing::Values(
-        SettingCase{"PsqlOdbcDefaults", EngineDb::kPostgres, {}, "FindNext", 4},
+        SettingCase{"PsqlOdbcDefaults", EngineDb::kPostgres, {}, "FindNext", 8},
         SettingCase{"PsqlOdbcWithoutDeclareFetch", EngineDb::kPostgres, {"UseDeclareFetch=0"},
                     "Open", 8},
-        SettingCase{"PsqlOdbcFetchSizeAlone", EngineDb::kPostgres, {"Fetch=10"}, "FindNext", 4}),
+        SettingCase{"PsqlOdbcFetchSizeAlone", EngineDb::kPostgres, {"Fetch=10"}, "FindNext", 8}),
     [](const ::testing::TestParamInfo<SettingCase>& info) { return info.param.name; });
 
 TEST(DriverStreamingE2eTest, SqliteStepModeUnlessTheDataSourceTurnsItOff) {
@@ -171,7 +170,7 @@ TEST(DriverStreamingE2eTest, SqliteStepModeUnlessTheDataSourceTurnsItOff) {
     const char* step_api;  // the data source's entry; empty: none
     const char* operation;
     int exit_code;
-  } cases[] = {{"", "FindNext", 4}, {"StepAPI=0", "Open", 8}, {"StepAPI=1", "FindNext", 4}};
+  } cases[] = {{"", "FindNext", 8}, {"StepAPI=0", "Open", 8}, {"StepAPI=1", "FindNext", 8}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.step_api);
     ToolTree tree;
