@@ -196,8 +196,12 @@ TEST_P(ServerWaitTest, EndsWithFour) {
   const std::string schema = db.Query("SELECT current_schema();");
   std::optional<PgServer> server = FindPgServer();
   ASSERT_TRUE(server);
-  // Another session holds the table for the length of the test.
-  const std::string holder = "PGPASSWORD='" + server->password + "' psql -q -h '" + server->host +
+  // Another session holds the table for the length of the test; it is named, so that the
+  // end of this test cancels it alone, not the runs of tests beside it on the same server.
+  const std::string holder_name =
+      "quarnel-holder-" + std::to_string(getpid()) + "-" + std::string(c.name);
+  const std::string holder = "PGAPPNAME='" + holder_name + "' PGPASSWORD='" + server->password +
+                             "' psql -q -h '" + server->host +
                              "' -p " + server->port + " -U " + server->user + " -d " +
                              server->database + " -c 'BEGIN; LOCK TABLE " +
                              schema.substr(0, schema.size() - 1) +
@@ -214,8 +218,8 @@ TEST_P(ServerWaitTest, EndsWithFour) {
   ExpectFailure(tree, 4, Block("Open", c.sql),
                 std::string("Datenbank Open, Datenquelle DB: SQLSTATE ") + c.state + ", Code 1: ",
                 kRetry);
-  db.Exec("SELECT pg_cancel_backend(pid) FROM pg_stat_activity WHERE query LIKE '%gesperrt%'"
-          " AND pid <> pg_backend_pid();");
+  db.Exec("SELECT pg_cancel_backend(pid) FROM pg_stat_activity WHERE application_name = '" +
+          holder_name + "';");
 }
 
 INSTANTIATE_TEST_SUITE_P(
