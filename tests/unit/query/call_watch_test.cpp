@@ -2,7 +2,8 @@
 // answer: a call that outlasts its bound fails the request with ETimeout when it comes back
 // within the grace, and ends the process with the driver fault report and exit code 4 when it
 // does not. Each case runs in a child process of its own, as the watchdog lives as long as
-// the process.
+// the process. The watch runs at a fifth of its pace: a second of a bound lasts 200 ms, and
+// the waits of the calls are in those seconds.
 
 #include "query/call_watch.h"
 
@@ -23,11 +24,21 @@ using namespace std::chrono_literals;
 using unit::RunInChild;
 
 constexpr int kBound = 1;
+constexpr WatchPace kPace{200ms, 20ms, 400ms};
 const std::string kSelect = " SELECT 1 \r\n";
+
+// `seconds` of the watch's pace.
+void Wait(double seconds) {
+  std::this_thread::sleep_for(seconds * std::chrono::duration<double>(kPace.second));
+}
+double InSeconds(std::chrono::milliseconds time) {
+  return std::chrono::duration<double>(time).count();
+}
 
 void Watch(int login_seconds, int request_seconds) {
   WatchDriverCalls({{login_seconds, "Trace Anmeldung\n", "Ende der Anmeldung\n\n"},
-                    {request_seconds, "Trace Anfrage\n", "Ende der Anfrage\n\n"}});
+                    {request_seconds, "Trace Anfrage\n", "Ende der Anfrage\n\n"},
+                    kPace});
 }
 
 // Prints what ThrowIfTimedOut throws, and ends the child with 11 then, 10 when it throws
@@ -55,8 +66,8 @@ TEST(CallWatchTest, CallThatDoesNotComeBackEndsTheProcessWithTheReport) {
   EXPECT_EQ(got.exit_code, 4);
   EXPECT_EQ(got.out,
             "Trace Anfrage\nException bei Datenbank FindNext\n" + kSelect + "Ende der Anfrage\n\n");
-  // The bound and the grace of two seconds.
-  EXPECT_GE(got.seconds, kBound + 2);
+  // The bound and the grace.
+  EXPECT_GE(got.seconds, InSeconds(kBound * kPace.second + kPace.grace));
   EXPECT_LT(got.seconds, 30);
 }
 
@@ -76,7 +87,7 @@ TEST(CallWatchTest, CallThatComesBackLateFailsTheRequest) {
     Watch(kBound, kBound);
     {
       DriverCall call("Open");
-      std::this_thread::sleep_for(2s);
+      Wait(2);
     }
     EndWithTimeout();
   });
@@ -89,7 +100,7 @@ TEST(CallWatchTest, EveryLaterRequestFailsToo) {
     Watch(kBound, kBound);
     {
       DriverCall call("Open");
-      std::this_thread::sleep_for(2s);
+      Wait(2);
     }
     try {
       ThrowIfTimedOut();
@@ -109,7 +120,7 @@ TEST(CallWatchTest, CallsWithinTheBoundAreNoTimeout) {
     for (int i = 0; i < 8; ++i) {
       DriverCall outer("Open");
       DriverCall call("FindNext");
-      std::this_thread::sleep_for(300ms);
+      Wait(0.3);
     }
     EndWithTimeout();
   });
@@ -123,7 +134,7 @@ TEST(CallWatchTest, RequestsWaitWithoutTheirBound) {
     Watch(kBound, 0);
     {
       DriverCall call("Open");
-      std::this_thread::sleep_for(2s);
+      Wait(2);
     }
     EndWithTimeout();
   });
