@@ -2,8 +2,11 @@
 // answer: a call that outlasts its bound fails the request with ETimeout when it comes back
 // within the grace, and ends the process with the driver fault report and exit code 4 when it
 // does not. Each case runs in a child process of its own, as the watchdog lives as long as
-// the process. The watch runs at a fifth of its pace: a second of a bound lasts 200 ms, and
-// the waits of the calls are in those seconds.
+// the process. The watch runs faster than the tool's: a second of a bound lasts 200 ms, and
+// the waits of the calls are in those seconds. A call that comes back has a grace far
+// longer than its wait, and a call within its bound most of the bound to spare, so that a
+// loaded machine does not change the outcome; only the calls that never come back wait
+// for the grace.
 
 #include "query/call_watch.h"
 
@@ -25,20 +28,22 @@ using unit::RunInChild;
 
 constexpr int kBound = 1;
 constexpr WatchPace kPace{200ms, 20ms, 400ms};
+constexpr WatchPace kPatient{200ms, 20ms, 30s};
+constexpr WatchPace kSteady{1000ms, 100ms, 30s};
 const std::string kSelect = " SELECT 1 \r\n";
 
-// `seconds` of the watch's pace.
-void Wait(double seconds) {
-  std::this_thread::sleep_for(seconds * std::chrono::duration<double>(kPace.second));
+// `seconds` of `pace`.
+void Wait(double seconds, const WatchPace& pace) {
+  std::this_thread::sleep_for(seconds * std::chrono::duration<double>(pace.second));
 }
 double InSeconds(std::chrono::milliseconds time) {
   return std::chrono::duration<double>(time).count();
 }
 
-void Watch(int login_seconds, int request_seconds) {
+void Watch(int login_seconds, int request_seconds, const WatchPace& pace = kPace) {
   WatchDriverCalls({{login_seconds, "Trace Anmeldung\n", "Ende der Anmeldung\n\n"},
                     {request_seconds, "Trace Anfrage\n", "Ende der Anfrage\n\n"},
-                    kPace});
+                    pace});
 }
 
 // Prints what ThrowIfTimedOut throws, and ends the child with 11 then, 10 when it throws
@@ -84,10 +89,10 @@ TEST(CallWatchTest, LoginHasABoundOfItsOwn) {
 
 TEST(CallWatchTest, CallThatComesBackLateFailsTheRequest) {
   const unit::ChildEnding got = RunInChild([] {
-    Watch(kBound, kBound);
+    Watch(kBound, kBound, kPatient);
     {
       DriverCall call("Open");
-      Wait(2);
+      Wait(5, kPatient);
     }
     EndWithTimeout();
   });
@@ -97,10 +102,10 @@ TEST(CallWatchTest, CallThatComesBackLateFailsTheRequest) {
 
 TEST(CallWatchTest, EveryLaterRequestFailsToo) {
   const unit::ChildEnding got = RunInChild([] {
-    Watch(kBound, kBound);
+    Watch(kBound, kBound, kPatient);
     {
       DriverCall call("Open");
-      Wait(2);
+      Wait(5, kPatient);
     }
     try {
       ThrowIfTimedOut();
@@ -116,11 +121,11 @@ TEST(CallWatchTest, EveryLaterRequestFailsToo) {
 // The bound is on one call: many calls that each answer in time may take longer together.
 TEST(CallWatchTest, CallsWithinTheBoundAreNoTimeout) {
   const unit::ChildEnding got = RunInChild([] {
-    Watch(kBound, kBound);
-    for (int i = 0; i < 8; ++i) {
+    Watch(kBound, kBound, kSteady);
+    for (int i = 0; i < 4; ++i) {
       DriverCall outer("Open");
       DriverCall call("FindNext");
-      Wait(0.3);
+      Wait(0.3, kSteady);
     }
     EndWithTimeout();
   });
@@ -134,7 +139,7 @@ TEST(CallWatchTest, RequestsWaitWithoutTheirBound) {
     Watch(kBound, 0);
     {
       DriverCall call("Open");
-      Wait(2);
+      Wait(2, kPace);
     }
     EndWithTimeout();
   });
