@@ -75,17 +75,18 @@ void Expire(Watch& watch, std::unique_lock<std::mutex>& lock, const CallBound& b
   ++watch.expiries;
   watch.caller_back = false;
   watch.cancel_back = true;
-  std::thread canceller;
   if (!watch.logging_in && watch.cancel_target != SQL_NULL_HANDLE) {
     watch.cancel_back = false;
-    // A cancel may itself wait for the server, so it has a thread of its own.
-    canceller = std::thread([&watch, statement = watch.cancel_target] {
+    // A cancel may itself wait for the server, so it has a thread of its own. It is not
+    // joined: its last step is the notice under the mutex, the watch outlives it, and the
+    // run may end right after that notice, before a join could come.
+    std::thread([&watch, statement = watch.cancel_target] {
       // A cancel that fails leaves the call running: the grace then ends the process.
       SQLCancel(statement);
       std::lock_guard<std::mutex> guard(watch.mutex);
       watch.cancel_back = true;
       watch.changed.notify_all();
-    });
+    }).detach();
   }
   if (!watch.changed.wait_for(lock, watch.bounds.pace.grace,
                               [&] { return watch.caller_back && watch.cancel_back; })) {
@@ -94,9 +95,6 @@ void Expire(Watch& watch, std::unique_lock<std::mutex>& lock, const CallBound& b
   }
   watch.settled = watch.expiries;
   watch.changed.notify_all();
-  lock.unlock();
-  if (canceller.joinable()) canceller.join();
-  lock.lock();
 }
 
 void WatchCalls() {
