@@ -15,7 +15,7 @@ int CollectFrom(RunState& state, const char* section, std::string_view value) {
   int result = GetIniValues(state, section);
   if (result != 0) return result;
   state.TempSqlStatement = state.SqlStatement;
-  for (int row = ReadFirst(state, value); row == kRowFound; row = ReadNext(state)) {
+  for (RowResult row = ReadFirst(state, value); row == kRowFound; row = ReadNext(state)) {
     ++state.FirCount;
     StoreFirValue(state);
   }

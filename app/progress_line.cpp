@@ -19,9 +19,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-constexpr milliseconds kInterval{500};
-constexpr milliseconds kQuietStart{1000};
-
 std::string RunningText(uint64_t rows, ProgressLine::Phase phase, Clock::duration elapsed) {
   std::string text = std::to_string(rows) + " Saetze gelesen, ";
   if (phase == ProgressLine::Phase::kSorting) text += "Sortieren laeuft, ";
@@ -74,7 +71,9 @@ struct ProgressLine::Drawer {
   std::thread thread;   // last: it uses the members above
 };
 
-ProgressLine::ProgressLine() = default;
+ProgressLine::ProgressLine() : ProgressLine(Pace{}) {}
+
+ProgressLine::ProgressLine(Pace pace) : pace_(pace) {}
 
 ProgressLine::~ProgressLine() { Stop(); }
 
@@ -93,9 +92,9 @@ void ProgressLine::Start() {
       sigfillset(&all);
       pthread_sigmask(SIG_BLOCK, &all, nullptr);
       std::unique_lock lock(d.mutex);
-      while (!d.wake.wait_for(lock, kInterval, [&d] { return d.stopping; })) {
+      while (!d.wake.wait_for(lock, pace_.interval, [&d] { return d.stopping; })) {
         const Clock::duration elapsed = Clock::now() - d.start;
-        if (elapsed < kQuietStart) continue;
+        if (elapsed < pace_.quiet_start) continue;
         const std::string text = RunningText(rows_.load(std::memory_order_relaxed),
                                              phase_.load(std::memory_order_relaxed), elapsed);
         d.Put(InPlace(text, d.visible));

@@ -9,15 +9,23 @@
 // draws the line, so the row loop only stores its count.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
 class ProgressLine {
  public:
   enum class Phase { kReading, kSorting, kWriting };
+  // How long the line waits before it first shows, and how often it is redrawn. The run
+  // keeps these; the line's own tests run it faster.
+  struct Pace {
+    std::chrono::milliseconds quiet_start{1000};
+    std::chrono::milliseconds interval{500};
+  };
 
-  // Shows nothing until ShowOn.
+  // Shows nothing until ShowOn; at the run's pace, or at `pace`.
   ProgressLine();
+  explicit ProgressLine(Pace pace);
   ~ProgressLine();
   ProgressLine(const ProgressLine&) = delete;
   ProgressLine& operator=(const ProgressLine&) = delete;
@@ -42,6 +50,7 @@ class ProgressLine {
   // lives in the source file, so that the headers of the run take in no threads.
   struct Drawer;
 
+  const Pace pace_;
   std::atomic<uint64_t> rows_{0};
   std::atomic<Phase> phase_{Phase::kReading};
   std::unique_ptr<Drawer> drawer_;  // only at a terminal

@@ -69,7 +69,7 @@ int SubstituteValue(RunState& state, std::string_view placeholder, std::string_v
   return substitution.count;
 }
 
-int ReadFirst(RunState& state, std::string_view value) {
+RowResult ReadFirst(RunState& state, std::string_view value) {
   Query& query = state.dm1->Qry1;
   TraceAndPause(state, "Str ReadFirst\n");
   SubstituteValue(state, "$parm01", value);
@@ -107,4 +107,4 @@ int ReadFirst(RunState& state, std::string_view value) {
   return found ? kRowFound : kNoRow;
 }
 
-int ReadNext(RunState& state) { return state.dm1->Qry1.FindNext() ? kRowFound : kNoRow; }
+RowResult ReadNext(RunState& state) { return state.dm1->Qry1.FindNext() ? kRowFound : kNoRow; }

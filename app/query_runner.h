@@ -1,12 +1,13 @@
 #pragma once
 // Running the working statement and walking its rows on the query Qry1.
 
+#include <cstdint>
 #include <string_view>
 
 struct RunState;
 
-inline constexpr int kRowFound = 0;
-inline constexpr int kNoRow = 23;
+// What ReadFirst and ReadNext answer: no exit code, whether a row is current.
+enum RowResult : int32_t { kRowFound = 0, kNoRow = 23 };
 
 // Puts `value` in place of `placeholder` in TempSqlStatement; the number of occurrences.
 // Only a value with a backslash or a byte of 0x80 or above needs the server's rules for
@@ -25,7 +26,7 @@ int SubstituteValue(RunState& state, std::string_view placeholder, std::string_v
 // server failed, the login or the data source is wrong) or with the driver
 // (EDatabaseError::EndsRun), and a database that did not answer within its bound
 // (ETimeout, which is no database error). The first refusal is the run's reason line.
-int ReadFirst(RunState& state, std::string_view value);
+RowResult ReadFirst(RunState& state, std::string_view value);
 
 // 0 when the next row is current, 23 at the end of the result.
-int ReadNext(RunState& state);
+RowResult ReadNext(RunState& state);

@@ -8,6 +8,10 @@
 // thread waits for a free one. The first failure of the sink, or an exception on the worker,
 // stops it taking rows; the fetching thread learns of it at its next hand-over or at Drain.
 // The forms of the columns are copied; the ValueText must outlive the worker.
+//
+// Threads: the fetching thread (the main thread) calls every member, the destructor too,
+// which joins the worker; the sink is called on the worker only, and never after Drain has
+// returned until the next hand-over.
 
 #include <cstddef>
 #include <cstdint>

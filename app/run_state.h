@@ -57,6 +57,8 @@ struct RunState {
   // QUARNELSTROBEX_TIMEOUT in seconds, 0 when it is not set.
   int timeout_seconds = 0;
   int64_t RowCount = 0;
+  // What the last step answered: an exit code (exit_codes.h, 0 to go on), whether a row is
+  // current (RowResult of ReadFirst and ReadNext), or none of the list values (GetFirValues).
   int32_t StepResult = 0;
   // Whether the database refused a statement run at its open or first row; the run goes
   // on, and its exit code tells.

@@ -21,8 +21,10 @@ constexpr int kCommitted = -1;
 std::atomic<int> recorded{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
-// The thread that writes the download file. A signal that another thread (the sort's)
-// takes is passed on to it, so that a write waiting there for a reader is interrupted.
+// The thread that writes the download file, the main thread. The kernel gives a process's
+// signal to any thread that does not block it (during the write: the sort's, the block
+// supply's, the call watch's, the progress line's); such a thread passes it on, so that a write waiting for a
+// reader is interrupted.
 pthread_t writer_thread;
 
 // The announcements, made before the handler is installed and never changed after it.

@@ -10,6 +10,9 @@
 // first lines share: its first byte tells whether the sort key begins with the common
 // start or departs from it below or above it, and where; the other 7 bytes are the sort
 // key's bytes from that point on.
+//
+// Threads: an abbreviator is learned once, on the thread that sorts the first run, and only
+// read after that, by every thread that sorts, each with a collator of its own.
 
 #include <cstdint>
 #include <span>

@@ -1,10 +1,14 @@
 #pragma once
 // Fresh blocks for the bytes of row lines, made ready by a thread of their own. The first
 // touch of fresh memory is where the kernel clears its pages; done here, the thread that
-// fetches rows does not pay for it.
+// adds the lines (the row line worker) does not pay for it.
 //
 // One block is kept ready ahead: the thread starts when the first block is taken, which is
 // allocated on the spot, and from then on prepares the next while the last one fills.
+//
+// Threads: Take is called by one thread at a time, the one that adds the lines; the
+// supply's own thread touches only the block it prepares, handed over under the mutex, and
+// is joined by the destructor.
 
 #include <algorithm>
 #include <condition_variable>

@@ -3,6 +3,8 @@
 // handed on costs about log2(k) comparisons, on the path of the source it came from. Of
 // heads that compare equal the source with the lower index goes first, so merging runs in
 // the order they were filled keeps lines that compare equal in the order they arrived.
+//
+// Threads: a merge and its sources serve the one thread that runs it, with its collator.
 
 #include <cstdint>
 #include <functional>

@@ -2,6 +2,9 @@
 // The comparison of row lines: whole lines under the ICU collation of the user's locale,
 // letter case ignored, accents and punctuation counting. The bytes of the lines are never
 // changed; lines in a single-byte character set are decoded for the comparison only.
+//
+// Threads: only the main thread reads the settings from the locale; every thread that
+// compares builds its own collator from them.
 
 #include <cstddef>
 #include <memory>

@@ -3,6 +3,8 @@
 // (download/): the lines handed out in order, one at a time, and what they amount to, known
 // before the first is handed out. Neither side knows anything else of the other; see
 // doc/design.md, "The seam".
+//
+// Threads: the writer calls both on the main thread, once every line is in and sorted.
 
 #include <algorithm>
 #include <cstdint>

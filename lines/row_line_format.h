@@ -5,6 +5,8 @@
 // return or a line feed inside one is neither escaped nor doubled nor removed, and nothing
 // is trimmed. NULL gives the empty text, so `""`; a result without fields gives the empty
 // line. How a line becomes a record of the download file: doc/design.md, "Formats".
+//
+// Threads: any, on a line of its own (the row line worker builds them).
 
 #include <string>
 #include <string_view>

@@ -7,6 +7,9 @@
 // The entries are held in sorted runs of SortedRun::kSize in list order. A full run no
 // longer changes, so it can be sorted on another thread while lines are still being added;
 // runs never move in memory.
+//
+// Threads: one thread at a time adds lines and calls the rest; a full run may meanwhile be
+// sorted on another, which touches nothing else of the batch.
 
 #include <cstddef>
 #include <deque>

@@ -15,6 +15,10 @@
 //
 // The header names the machinery only, so that a holder of a store does not take in
 // threads and ICU with it.
+//
+// Threads: the main thread calls StartSorting, Sort, ForEachLine, Count and Totals; Add is
+// called by one thread at a time (the row line worker of the statement run), and the main
+// thread calls the others only while no Add runs (the worker idle or joined).
 
 #include <cstdint>
 #include <functional>

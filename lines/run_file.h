@@ -6,6 +6,9 @@
 //
 // A record is the line's abbreviated key (8 bytes, in the machine's byte order), then the
 // line as stored (stored_line.h): its length and its bytes. See doc/design.md, "Formats".
+//
+// Threads: a run file is written and merged on the sorting thread and read back on the main
+// thread, never on both at once: SortingThread::Finish hands the files over.
 
 #include <cstddef>
 #include <cstdint>

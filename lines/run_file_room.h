@@ -10,6 +10,9 @@
 // When the run files held fill the room but the one a merge writes, or reach kMaxRunFiles,
 // they are merged into one, which takes the place of the first: lines that compare equal
 // keep their order, and the bytes of the output are those of a single merge.
+//
+// Threads: any; RunFileRoomNow counts the descriptors of the whole process (the sorting
+// thread asks before each run file).
 
 #include <cstddef>
 #include <cstdint>

@@ -3,6 +3,9 @@
 // entries stand in the order the lines arrived; sorting gives every line its abbreviated
 // key and orders the entries stably, so lines that compare equal keep that order. Sorting
 // moves entries, never the lines' bytes. A sorted run is also a source of the merge.
+//
+// Threads: one thread sorts a run and owns it meanwhile (the sorting thread, the second
+// sorter or the main thread); a sorted run is read only, and a merge reads it on one thread.
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,11 @@
 // sorted run as it comes, and it writes each batch of lines that has filled its share of the
 // memory budget, its runs merged, to a run file. Lines that compare equal keep the order in
 // which they arrived, in the runs, in the run files and across them. What it shares with the
-// fetching thread: doc/design.md, "Threads".
+// thread that adds the lines and with the main thread: doc/design.md, "Threads".
+//
+// Threads: the thread that adds the lines (the row line worker) calls Queue, Spill and
+// Failed, and Finish once spilling failed; the main thread calls Finish and what is read
+// after it, while no line is added (RowLineStore::Sort).
 
 #include <atomic>
 #include <condition_variable>

@@ -3,6 +3,8 @@
 // length in 7-bit groups, low group first, the high bit of a byte saying that another group
 // follows, then its bytes. Short lines, the common case, take one or two bytes of length.
 // The formats of the lines on their way: doc/design.md, "Formats".
+//
+// Threads: any, on bytes of its own.
 
 #include <cstddef>
 #include <string_view>

@@ -16,11 +16,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How often the watchdog looks at the calling thread, and how long it waits for the driver to
-// come back once a bound has run out.
-constexpr auto kLook = std::chrono::milliseconds(100);
-constexpr auto kGrace = std::chrono::seconds(2);
-
 // The driver calls of the calling thread: a count of their starts and ends, above two flags.
 // Only the calling thread moves the count, by an exchange. The watchdog adds kExpired to a
 // state that it has seen unchanged for the bound, by a compare-and-exchange, so the calling
@@ -80,28 +75,26 @@ void Expire(Watch& watch, std::unique_lock<std::mutex>& lock, const CallBound& b
   ++watch.expiries;
   watch.caller_back = false;
   watch.cancel_back = true;
-  std::thread canceller;
   if (!watch.logging_in && watch.cancel_target != SQL_NULL_HANDLE) {
     watch.cancel_back = false;
-    // A cancel may itself wait for the server, so it has a thread of its own.
-    canceller = std::thread([&watch, statement = watch.cancel_target] {
+    // A cancel may itself wait for the server, so it has a thread of its own. It is not
+    // joined: its last step is the notice under the mutex, the watch outlives it, and the
+    // run may end right after that notice, before a join could come.
+    std::thread([&watch, statement = watch.cancel_target] {
       // A cancel that fails leaves the call running: the grace then ends the process.
       SQLCancel(statement);
       std::lock_guard<std::mutex> guard(watch.mutex);
       watch.cancel_back = true;
       watch.changed.notify_all();
-    });
+    }).detach();
   }
-  if (!watch.changed.wait_for(lock, kGrace,
+  if (!watch.changed.wait_for(lock, watch.bounds.pace.grace,
                               [&] { return watch.caller_back && watch.cancel_back; })) {
     const CallBound& first = watch.login ? watch.bounds.login : watch.bounds.request;
     EndWithDriverReport(watch.operation, first.before, first.tail, first.reason_tail);
   }
   watch.settled = watch.expiries;
   watch.changed.notify_all();
-  lock.unlock();
-  if (canceller.joinable()) canceller.join();
-  lock.lock();
 }
 
 void WatchCalls() {
@@ -114,7 +107,7 @@ void WatchCalls() {
       seen = 0;
       watch.changed.wait(lock, [&] { return BoundNow(watch).seconds > 0; });
     }
-    watch.changed.wait_for(lock, kLook);
+    watch.changed.wait_for(lock, watch.bounds.pace.look);
     const CallBound& bound = BoundNow(watch);
     uint64_t state = call_state.load(std::memory_order_acquire);
     const Clock::time_point now = Clock::now();
@@ -122,7 +115,7 @@ void WatchCalls() {
     if ((state & kInside) == 0 || state != seen) {
       seen = state;
       since = now;
-    } else if (bound.seconds > 0 && now - since >= std::chrono::seconds(bound.seconds) &&
+    } else if (bound.seconds > 0 && now - since >= bound.seconds * watch.bounds.pace.second &&
                call_state.compare_exchange_strong(state, state | kExpired,
                                                   std::memory_order_acq_rel)) {
       Expire(watch, lock, bound);

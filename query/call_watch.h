@@ -14,6 +14,7 @@
 
 #include <sql.h>
 
+#include <chrono>
 #include <stdexcept>
 #include <string>
 
@@ -50,9 +51,19 @@ struct CallBound {
   std::string reason_tail = {};
 };
 
+// The watch's time: how long a second of a bound lasts, how often the watchdog looks at the
+// calling thread, and how long it waits for the driver to come back once a bound has run out.
+// The tool keeps these; the watch's own tests run it faster, to the same proportions.
+struct WatchPace {
+  std::chrono::milliseconds second{1000};
+  std::chrono::milliseconds look{100};
+  std::chrono::milliseconds grace{2000};
+};
+
 struct CallBounds {
   CallBound login;    // the calls while a LoginCalls lives
   CallBound request;  // every other call
+  WatchPace pace;
 };
 
 // Sets the bounds; called on the thread that makes the driver calls, before them. The

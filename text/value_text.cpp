@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <ctime>
 #include <cwchar>
+#include <string_view>
 
 namespace {
 
@@ -63,13 +64,6 @@ std::vector<std::string> TwoDigitAltDigits() {
   return forms;
 }
 
-template <typename Whole>
-void AppendWhole(Whole value, std::string& out) {
-  char buffer[24];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  out.append(buffer, end);
-}
-
 }  // namespace
 
 ValueText::ValueText() : ValueText(nl_langinfo(D_FMT), nl_langinfo(T_FMT)) {}
@@ -81,101 +75,147 @@ ValueText::ValueText(const char* date_format, const char* time_format)
   if (decimal_point_.empty()) decimal_point_.push_back('.');
 }
 
+namespace {
+
+// A conversion of a date or time format: '%', flags, a width, an E or O modifier, a letter.
+struct Conversion {
+  std::string_view text;  // from the '%' to the letter, or to the end of a cut-off pattern
+  bool flags = false;
+  bool only_minus = true;  // no flag but '-'
+  bool width = false;
+  char modifier = '\0';  // 'E', 'O' or none
+  char letter = '\0';    // none: the pattern ends inside the conversion
+};
+
+// Reads the conversion whose '%' is at `p`, and moves `p` to its letter, or to the end.
+Conversion ScanConversion(const char*& p) {
+  const char* start = p++;
+  Conversion conversion;
+  for (; IsFlag(*p); ++p) {
+    conversion.flags = true;
+    conversion.only_minus = conversion.only_minus && *p == '-';
+  }
+  for (; *p >= '0' && *p <= '9'; ++p) conversion.width = true;
+  if (*p == 'E' || *p == 'O') conversion.modifier = *p++;
+  conversion.letter = *p;
+  conversion.text = conversion.letter == '\0'
+                        ? std::string_view(start)
+                        : std::string_view(start, static_cast<size_t>(p + 1 - start));
+  return conversion;
+}
+
+}  // namespace
+
+// Gathers the pieces of a format: literal bytes join until the next conversion.
+class ValueText::FormatBuilder {
+ public:
+  void AddLiteral(char c) { literal_.push_back(c); }
+  void Add(Piece::Kind kind, int width = 2, std::string text = {});
+  // Numbers also without padding (%-d) as glibc writes them, the combined forms of date and
+  // time, four-digit years; other flags, widths, modifiers and conversions are strftime's.
+  void AddConversion(const Conversion& conversion);
+  Format Finish();
+
+ private:
+  bool AddNumber(char letter, int digits);
+  bool AddCombined(char letter);
+  // %Oy: the year in the locale's digits, unless its century stands right before it (%OC%Oy).
+  bool AddAltYear();
+
+  Format format_;
+  std::string literal_;
+};
+
+void ValueText::FormatBuilder::Add(Piece::Kind kind, int width, std::string text) {
+  if (!literal_.empty()) format_.pieces.push_back({Piece::kLiteral, 0, std::move(literal_)});
+  literal_.clear();
+  if (kind == Piece::kStrftime) format_.uses_strftime = true;
+  format_.pieces.push_back({kind, width, std::move(text)});
+}
+
+void ValueText::FormatBuilder::AddConversion(const Conversion& c) {
+  const bool plain = c.modifier == '\0' && !c.width && !c.flags;
+  if (c.modifier == '\0' && (c.letter == 'y' || c.letter == 'Y')) return Add(Piece::kYear, 4);
+  if (c.modifier == 'O' && c.letter == 'y' && !c.flags && !c.width && AddAltYear()) return;
+  if (c.modifier == '\0' && !c.width && (!c.flags || c.only_minus) &&
+      AddNumber(c.letter, c.flags ? 1 : 2)) {
+    return;
+  }
+  if (plain && AddCombined(c.letter)) return;
+  Add(Piece::kStrftime, 0, std::string(c.text));
+}
+
+bool ValueText::FormatBuilder::AddNumber(char letter, int digits) {
+  switch (letter) {
+    case 'd': Add(Piece::kDay, digits); return true;
+    case 'e': digits == 2 ? Add(Piece::kDayBlank) : Add(Piece::kDay, digits); return true;
+    case 'm': Add(Piece::kMonth, digits); return true;
+    case 'H': Add(Piece::kHour, digits); return true;
+    case 'M': Add(Piece::kMinute, digits); return true;
+    case 'S': Add(Piece::kSecond, digits); return true;
+    default: return false;
+  }
+}
+
+bool ValueText::FormatBuilder::AddCombined(char letter) {
+  switch (letter) {
+    case '%': literal_.push_back('%'); return true;
+    case 'D':  // %m/%d/%y
+      Add(Piece::kMonth);
+      literal_.push_back('/');
+      Add(Piece::kDay);
+      literal_.push_back('/');
+      Add(Piece::kYear, 4);
+      return true;
+    case 'F':  // %Y-%m-%d
+      Add(Piece::kYear, 4);
+      literal_.push_back('-');
+      Add(Piece::kMonth);
+      literal_.push_back('-');
+      Add(Piece::kDay);
+      return true;
+    case 'T':  // %H:%M:%S
+      Add(Piece::kHour);
+      literal_.push_back(':');
+      Add(Piece::kMinute);
+      literal_.push_back(':');
+      Add(Piece::kSecond);
+      return true;
+    default: return false;
+  }
+}
+
+bool ValueText::FormatBuilder::AddAltYear() {
+  const bool after_century = literal_.empty() && !format_.pieces.empty() &&
+                             format_.pieces.back().kind == Piece::kStrftime &&
+                             format_.pieces.back().text == "%OC";
+  if (after_century) return false;
+  if (format_.alt_digits.empty()) format_.alt_digits = TwoDigitAltDigits();
+  // Without alternative digits %Oy is %y.
+  Add(format_.alt_digits.empty() ? Piece::kYear : Piece::kAltYear, 4);
+  return true;
+}
+
+ValueText::Format ValueText::FormatBuilder::Finish() {
+  if (!literal_.empty()) format_.pieces.push_back({Piece::kLiteral, 0, std::move(literal_)});
+  return std::move(format_);
+}
+
 ValueText::Format ValueText::Compile(const char* pattern) {
-  Format format;
-  std::string literal;
-  auto add = [&format, &literal](Piece::Kind kind, int width = 2, std::string text = {}) {
-    if (!literal.empty()) format.pieces.push_back({Piece::kLiteral, 0, std::move(literal)});
-    literal.clear();
-    if (kind == Piece::kStrftime) format.uses_strftime = true;
-    format.pieces.push_back({kind, width, std::move(text)});
-  };
-  auto add_number = [&add](char conversion, int digits) {
-    switch (conversion) {
-      case 'd': add(Piece::kDay, digits); return true;
-      case 'e': digits == 2 ? add(Piece::kDayBlank) : add(Piece::kDay, digits); return true;
-      case 'm': add(Piece::kMonth, digits); return true;
-      case 'H': add(Piece::kHour, digits); return true;
-      case 'M': add(Piece::kMinute, digits); return true;
-      case 'S': add(Piece::kSecond, digits); return true;
-      default: return false;
-    }
-  };
-  auto add_combined = [&add, &literal](char conversion) {
-    switch (conversion) {
-      case '%': literal.push_back('%'); return true;
-      case 'D':  // %m/%d/%y
-        add(Piece::kMonth);
-        literal.push_back('/');
-        add(Piece::kDay);
-        literal.push_back('/');
-        add(Piece::kYear, 4);
-        return true;
-      case 'F':  // %Y-%m-%d
-        add(Piece::kYear, 4);
-        literal.push_back('-');
-        add(Piece::kMonth);
-        literal.push_back('-');
-        add(Piece::kDay);
-        return true;
-      case 'T':  // %H:%M:%S
-        add(Piece::kHour);
-        literal.push_back(':');
-        add(Piece::kMinute);
-        literal.push_back(':');
-        add(Piece::kSecond);
-        return true;
-      default: return false;
-    }
-  };
+  FormatBuilder builder;
   for (const char* p = pattern; *p != '\0'; ++p) {
     if (*p != '%') {
-      literal.push_back(*p);
+      builder.AddLiteral(*p);
       continue;
     }
-    // A conversion: '%', flags, a width, an E or O modifier, a letter.
-    const char* start = p++;
-    bool flags = false;
-    bool only_minus = true;
-    for (; IsFlag(*p); ++p) {
-      flags = true;
-      only_minus = only_minus && *p == '-';
-    }
-    bool width = false;
-    for (; *p >= '0' && *p <= '9'; ++p) width = true;
-    const bool modifier = *p == 'E' || *p == 'O';
-    if (modifier) ++p;
-    const char conversion = *p;
-    if (conversion == '\0') {
-      add(Piece::kStrftime, 0, std::string(start));
+    const Conversion conversion = ScanConversion(p);
+    if (conversion.letter == '\0') {
+      builder.Add(Piece::kStrftime, 0, std::string(conversion.text));
       break;
     }
-    const std::string conversion_text(start, p + 1);
-    if (!modifier && (conversion == 'y' || conversion == 'Y')) {
-      add(Piece::kYear, 4);
-      continue;
-    }
-    // The year in the locale's digits, unless its century stands right before it (%OC%Oy).
-    if (*(p - 1) == 'O' && conversion == 'y' && !flags && !width) {
-      const bool after_century = literal.empty() && !format.pieces.empty() &&
-                                 format.pieces.back().kind == Piece::kStrftime &&
-                                 format.pieces.back().text == "%OC";
-      if (!after_century) {
-        if (format.alt_digits.empty()) format.alt_digits = TwoDigitAltDigits();
-        // Without alternative digits %Oy is %y.
-        add(format.alt_digits.empty() ? Piece::kYear : Piece::kAltYear, 4);
-        continue;
-      }
-    }
-    // Numbers also without padding (%-d) as glibc writes them, and the combined forms of
-    // date and time; other flags, widths, modifiers and conversions are strftime's.
-    if (!modifier && !width && (!flags || only_minus) && add_number(conversion, flags ? 1 : 2))
-      continue;
-    if (!modifier && !width && !flags && add_combined(conversion)) continue;
-    add(Piece::kStrftime, 0, conversion_text);
+    builder.AddConversion(conversion);
   }
-  if (!literal.empty()) format.pieces.push_back({Piece::kLiteral, 0, std::move(literal)});
-  return format;
+  return builder.Finish();
 }
 
 void ValueText::Append(const Format& format, int year, int month, int day, int hour, int minute,
@@ -219,10 +259,6 @@ void ValueText::Append(const Format& format, int year, int month, int day, int h
     }
   }
 }
-
-void ValueText::AppendInteger(int64_t value, std::string& out) const { AppendWhole(value, out); }
-
-void ValueText::AppendUnsigned(uint64_t value, std::string& out) const { AppendWhole(value, out); }
 
 void ValueText::AppendDouble(double value, std::string& out) const {
   char buffer[64];

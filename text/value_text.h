@@ -1,7 +1,7 @@
 #pragma once
-// The text forms of column values under the user's locale: whole numbers in decimal,
-// floating point in the general form with at most 15 significant digits and the locale's
-// decimal separator, "Wahr"/"Falsch", dates in the locale's short date format (D_FMT),
+// The text forms of column values under the user's locale (a whole number is written as the
+// driver gives it, driver_text.h): floating point in the general form with at most 15
+// significant digits and the locale's decimal separator, "Wahr"/"Falsch", dates in the locale's short date format (D_FMT),
 // times in its long time format (T_FMT), date and time without the time at midnight.
 // Years have four digits in every locale (01.01.0001, 01/19/2038): a locale whose short
 // date abbreviates the year (%y, %Oy) would write 0001, 1901 and 2001 alike. A year in the
@@ -21,8 +21,6 @@ class ValueText {
   // Takes the given date and time formats in place of the locale's.
   ValueText(const char* date_format, const char* time_format);
 
-  void AppendInteger(int64_t value, std::string& out) const;
-  void AppendUnsigned(uint64_t value, std::string& out) const;
   void AppendDouble(double value, std::string& out) const;
   // The shortest decimal that reads back as the same single-precision value, in the form of
   // AppendDouble: 0.1f gives "0,1", not the "0,100000001490116" of its widened double.
@@ -63,6 +61,7 @@ class ValueText {
     // The locale's forms of 0 to 99 (ALT_DIGITS), for kAltYear.
     std::vector<std::string> alt_digits;
   };
+  class FormatBuilder;
   static Format Compile(const char* pattern);
   static void Append(const Format& format, int year, int month, int day, int hour, int minute,
                      int second, std::string& out);

@@ -1,5 +1,6 @@
-// The progress line: shown on a terminal only, not before a second has passed, rewritten
-// in place with the phase of the run, taken off for other output, closed by one line.
+// The progress line: shown on a terminal only, not before its quiet start has passed,
+// rewritten in place with the phase of the run, taken off for other output, closed by one
+// line. The line runs at a faster pace than the run's: it shows after 300 ms, not a second.
 
 #include "app/progress_line.h"
 
@@ -21,6 +22,8 @@
 namespace {
 
 using namespace std::chrono_literals;
+
+constexpr ProgressLine::Pace kPace{300ms, 100ms};
 
 // A pseudo-terminal in raw mode: the test reads from `master` what the line wrote to
 // `terminal`, byte for byte.
@@ -78,13 +81,14 @@ class Terminal {
 
 TEST(ProgressLineTest, LongRunShowsRowsThenPhasesThenOneClosingLine) {
   Terminal terminal;
-  ProgressLine progress;
+  ProgressLine progress(kPace);
   progress.ShowOn(terminal.fd());
   const auto start = std::chrono::steady_clock::now();
   progress.Start();
   progress.SetRows(42);
   const std::string reading = terminal.ReadUntil(" Saetze gelesen, ");
-  EXPECT_GE(std::chrono::steady_clock::now() - start, 1s) << "shown before a second passed";
+  EXPECT_GE(std::chrono::steady_clock::now() - start, kPace.quiet_start)
+      << "shown before its quiet start passed";
   EXPECT_EQ(reading.rfind("\r42 Saetze gelesen, ", 0), 0u) << reading;
   EXPECT_EQ(reading.find('\n'), std::string::npos) << reading;
 
@@ -115,13 +119,13 @@ TEST(ProgressLineTest, LongRunShowsRowsThenPhasesThenOneClosingLine) {
 
   // Nothing after the closing line, also when the run ends.
   progress.Stop();
-  std::this_thread::sleep_for(600ms);
+  std::this_thread::sleep_for(3 * kPace.interval);
   EXPECT_EQ(terminal.ReadNow(), "");
 }
 
 TEST(ProgressLineTest, IsTakenOffForOtherOutputAndShownAgain) {
   Terminal terminal;
-  ProgressLine progress;
+  ProgressLine progress(kPace);
   progress.ShowOn(terminal.fd());
   progress.Start();
   progress.SetRows(7);
@@ -144,11 +148,11 @@ TEST(ProgressLineTest, IsTakenOffForOtherOutputAndShownAgain) {
 
 TEST(ProgressLineTest, ShortRunShowsNothing) {
   Terminal terminal;
-  ProgressLine progress;
+  ProgressLine progress(kPace);
   progress.ShowOn(terminal.fd());
   progress.Start();
   progress.SetRows(3);
-  std::this_thread::sleep_for(600ms);
+  std::this_thread::sleep_for(kPace.quiet_start / 2);
   progress.Hide();
   progress.Finish(99);
   EXPECT_EQ(terminal.ReadNow(), "");
@@ -158,11 +162,11 @@ TEST(ProgressLineTest, NoTerminalSeesNothingEvenOfALongRun) {
   int fds[2];
   ASSERT_EQ(pipe2(fds, O_NONBLOCK), 0);
   {
-    ProgressLine progress;
+    ProgressLine progress(kPace);
     progress.ShowOn(fds[1]);
     progress.Start();
     progress.SetRows(5);
-    std::this_thread::sleep_for(1600ms);
+    std::this_thread::sleep_for(kPace.quiet_start + 6 * kPace.interval);
     progress.Hide();
     progress.Finish(10);
   }

@@ -67,16 +67,17 @@ TEST_F(GermanLocaleTest, SpilledAndUnspilledStoresAgreeLineForLine) {
 
 // So many run files that they are merged into one on the way: the order holds across that
 // pass too. Every number comes twice, first with its filler in small letters, then in
-// capitals, which compare equal.
+// capitals, which compare equal. A budget of 256 KiB spills every 320 lines at the most,
+// so 100,000 lines make more run files than are merged at once (kMaxRunFiles).
 TEST_F(GermanLocaleTest, RunFilesMergedOnTheWayKeepTheOrder) {
   TempDir spill;
-  constexpr size_t kNumbers = 200000;
+  constexpr size_t kNumbers = 50000;
   const std::string small(400, 'x');
   const std::string capitals(400, 'X');
   char number[24];
   RowLineStore store;
   store.StartSorting(CollationSettings::FromProcessLocale(),
-                     SortMemory{uint64_t{1} << 20, spill.path().string()});
+                     SortMemory{uint64_t{256} << 10, spill.path().string()});
   for (size_t i = 0; i < 2 * kNumbers; ++i) {
     std::snprintf(number, sizeof number, "%08zu", (i * 7919) % kNumbers);
     ASSERT_TRUE(store.Add(number + (i < kNumbers ? small : capitals)).ok());

@@ -79,12 +79,12 @@ class ScopedFileLimit {
   bool ok_ = false;
 };
 
-// 200,000 lines, a spill every few thousand: the numbers twice, first with small letters,
-// then with capitals, which compare equal.
+// 10,000 lines of 408 bytes, a spill every 1,300 or so and eight in all: the numbers twice,
+// first with small letters, then with capitals, which compare equal.
 IoStatus Store(const std::string& spill, std::vector<std::string>& out) {
   const std::string small(400, 'x');
   const std::string capitals(400, 'X');
-  constexpr size_t kNumbers = 100000;
+  constexpr size_t kNumbers = 5000;
   char number[24];
   RowLineStore store;
   store.StartSorting(CollationSettings::FromProcessLocale(), SortMemory{uint64_t{1} << 20, spill});

@@ -2,7 +2,11 @@
 // answer: a call that outlasts its bound fails the request with ETimeout when it comes back
 // within the grace, and ends the process with the driver fault report and exit code 4 when it
 // does not. Each case runs in a child process of its own, as the watchdog lives as long as
-// the process.
+// the process. The watch runs faster than the tool's: a second of a bound lasts 200 ms, and
+// the waits of the calls are in those seconds. A call that comes back has a grace far
+// longer than its wait, and a call within its bound most of the bound to spare, so that a
+// loaded machine does not change the outcome; only the calls that never come back wait
+// for the grace.
 
 #include "query/call_watch.h"
 
@@ -23,11 +27,23 @@ using namespace std::chrono_literals;
 using unit::RunInChild;
 
 constexpr int kBound = 1;
+constexpr WatchPace kPace{200ms, 20ms, 400ms};
+constexpr WatchPace kPatient{200ms, 20ms, 30s};
+constexpr WatchPace kSteady{1000ms, 100ms, 30s};
 const std::string kSelect = " SELECT 1 \r\n";
 
-void Watch(int login_seconds, int request_seconds) {
+// `seconds` of `pace`.
+void Wait(double seconds, const WatchPace& pace) {
+  std::this_thread::sleep_for(seconds * std::chrono::duration<double>(pace.second));
+}
+double InSeconds(std::chrono::milliseconds time) {
+  return std::chrono::duration<double>(time).count();
+}
+
+void Watch(int login_seconds, int request_seconds, const WatchPace& pace = kPace) {
   WatchDriverCalls({{login_seconds, "Trace Anmeldung\n", "Ende der Anmeldung\n\n"},
-                    {request_seconds, "Trace Anfrage\n", "Ende der Anfrage\n\n"}});
+                    {request_seconds, "Trace Anfrage\n", "Ende der Anfrage\n\n"},
+                    pace});
 }
 
 // Prints what ThrowIfTimedOut throws, and ends the child with 11 then, 10 when it throws
@@ -55,8 +71,8 @@ TEST(CallWatchTest, CallThatDoesNotComeBackEndsTheProcessWithTheReport) {
   EXPECT_EQ(got.exit_code, 4);
   EXPECT_EQ(got.out,
             "Trace Anfrage\nException bei Datenbank FindNext\n" + kSelect + "Ende der Anfrage\n\n");
-  // The bound and the grace of two seconds.
-  EXPECT_GE(got.seconds, kBound + 2);
+  // The bound and the grace.
+  EXPECT_GE(got.seconds, InSeconds(kBound * kPace.second + kPace.grace));
   EXPECT_LT(got.seconds, 30);
 }
 
@@ -73,10 +89,10 @@ TEST(CallWatchTest, LoginHasABoundOfItsOwn) {
 
 TEST(CallWatchTest, CallThatComesBackLateFailsTheRequest) {
   const unit::ChildEnding got = RunInChild([] {
-    Watch(kBound, kBound);
+    Watch(kBound, kBound, kPatient);
     {
       DriverCall call("Open");
-      std::this_thread::sleep_for(2s);
+      Wait(5, kPatient);
     }
     EndWithTimeout();
   });
@@ -86,10 +102,10 @@ TEST(CallWatchTest, CallThatComesBackLateFailsTheRequest) {
 
 TEST(CallWatchTest, EveryLaterRequestFailsToo) {
   const unit::ChildEnding got = RunInChild([] {
-    Watch(kBound, kBound);
+    Watch(kBound, kBound, kPatient);
     {
       DriverCall call("Open");
-      std::this_thread::sleep_for(2s);
+      Wait(5, kPatient);
     }
     try {
       ThrowIfTimedOut();
@@ -105,11 +121,11 @@ TEST(CallWatchTest, EveryLaterRequestFailsToo) {
 // The bound is on one call: many calls that each answer in time may take longer together.
 TEST(CallWatchTest, CallsWithinTheBoundAreNoTimeout) {
   const unit::ChildEnding got = RunInChild([] {
-    Watch(kBound, kBound);
-    for (int i = 0; i < 8; ++i) {
+    Watch(kBound, kBound, kSteady);
+    for (int i = 0; i < 4; ++i) {
       DriverCall outer("Open");
       DriverCall call("FindNext");
-      std::this_thread::sleep_for(300ms);
+      Wait(0.3, kSteady);
     }
     EndWithTimeout();
   });
@@ -123,7 +139,7 @@ TEST(CallWatchTest, RequestsWaitWithoutTheirBound) {
     Watch(kBound, 0);
     {
       DriverCall call("Open");
-      std::this_thread::sleep_for(2s);
+      Wait(2, kPace);
     }
     EndWithTimeout();
   });

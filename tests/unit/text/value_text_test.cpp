@@ -40,38 +40,6 @@ class GermanValueTextTest : public testing::Test {
   ScopedLocale locale_{"de_DE.UTF-8"};
 };
 
-TEST_F(GermanValueTextTest, Integers) {
-  ValueText text;
-  const std::vector<std::pair<int64_t, std::string>> cases = {
-      {0, "0"},
-      {7, "7"},
-      {-42, "-42"},
-      {1234567, "1234567"},
-      {INT64_MIN, "-9223372036854775808"},
-      {INT64_MAX, "9223372036854775807"},
-  };
-  for (const auto& [value, expected] : cases) {
-    std::string out;
-    text.AppendInteger(value, out);
-    EXPECT_EQ(out, expected);
-  }
-}
-
-TEST_F(GermanValueTextTest, UnsignedIntegersBeyondTheSignedRange) {
-  ValueText text;
-  const std::vector<std::pair<uint64_t, std::string>> cases = {
-      {0, "0"},
-      {42, "42"},
-      {uint64_t{INT64_MAX} + 1, "9223372036854775808"},
-      {UINT64_MAX, "18446744073709551615"},
-  };
-  for (const auto& [value, expected] : cases) {
-    std::string out;
-    text.AppendUnsigned(value, out);
-    EXPECT_EQ(out, expected);
-  }
-}
-
 TEST_F(GermanValueTextTest, DoublesWithFifteenSignificantDigitsAndDecimalComma) {
   ValueText text;
   const std::vector<DoubleCase> cases = {
@@ -254,9 +222,9 @@ TEST_F(GermanValueTextTest, YearsWithFourDigits) {
 TEST_F(GermanValueTextTest, AppendsBehindWhatIsThere) {
   ValueText text;
   std::string out = "x";
-  text.AppendInteger(5, out);
+  text.AppendBoolean(true, out);
   text.AppendDouble(0.5, out);
-  EXPECT_EQ(out, "x50,5");
+  EXPECT_EQ(out, "xWahr0,5");
 }
 
 TEST(CValueText, PointAndUsDateFormatWithFourDigitYears) {
