@@ -57,20 +57,45 @@ TEST(DataSourceEntriesTest, OneHostHasTheWholeBoundSeveralShareIt) {
   }
 }
 
-TEST(DataSourceEntriesTest, ReadsTheDataSourceWhereTheDriverManagerFindsIt) {
-  unit::TempDir dir;
-  unit::WriteBytes(dir / "odbcinst.ini", "");
-  unit::WriteBytes(dir / "odbc.ini",
-                   "[SYSTEM]\nDriver=PostgreSQL ANSI\nServername=a,b,c\n\n"
-                   "[BOTH]\nDriver=PostgreSQL ANSI\nServername=systemweit\n");
-  unit::WriteBytes(dir / "user.ini",
-                   "[LISTED]\nDriver=PostgreSQL ANSI\nServername=x\n"
-                   "pqopt=host=h1,h2 port=5432,5433\nUseServerSidePrepare=1\n\n"
-                   "[LOWER]\nDriver=PostgreSQL ANSI\nuseserversideprepare=0\n\n"
-                   "[EMPTY]\nDriver=PostgreSQL ANSI\nUseServerSidePrepare=\n\n"
-                   "[BOTH]\nDriver=PostgreSQL ANSI\nServername=u1,u2\n");
-  setenv("ODBCSYSINI", dir.path().c_str(), 1);
-  setenv("ODBCINI", (dir / "user.ini").c_str(), 1);
+// The driver manager keeps what it has read of the ini files for the process, whatever
+// names ODBCSYSINI and ODBCINI give later: every test that reads them reads the same files.
+class DataSourceFilesTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new unit::TempDir;
+    unit::WriteBytes(*dir_ / "odbcinst.ini",
+                     "[SQLite3]\nDriver=libsqlite3odbc.so\n\n"
+                     "[PostgreSQL ANSI]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/psqlodbca.so\n"
+                     "CommLog=1\n\n[Leer]\nDescription=kein Treiber\n");
+    unit::WriteBytes(*dir_ / "odbc.ini",
+                     "[SYSTEM]\nDriver=PostgreSQL ANSI\nServername=a,b,c\n\n"
+                     "[BOTH]\nDriver=PostgreSQL ANSI\nServername=systemweit\n\n"
+                     "[LITE]\nDriver=SQLite3\nDatabase=/tmp/x.db\nStepAPI=0\n\n"
+                     "[PFAD]\nDriver=/opt/odbc/libsqlite3odbc-0.9998.so\nStepAPI=\n\n"
+                     "[PG]\nDriver=PostgreSQL ANSI\nUseDeclareFetch=1\nFetch=50\n\n"
+                     "[UNBEKANNT]\nDriver=Gibt es nicht\n\n[OHNE]\nDatabase=x\n\n"
+                     "[LEER]\nDriver=Leer\n");
+    unit::WriteBytes(*dir_ / "user.ini",
+                     "[LISTED]\nDriver=PostgreSQL ANSI\nServername=x\n"
+                     "pqopt=host=h1,h2 port=5432,5433\nUseServerSidePrepare=1\n\n"
+                     "[LOWER]\nDriver=PostgreSQL ANSI\nuseserversideprepare=0\n\n"
+                     "[EMPTY]\nDriver=PostgreSQL ANSI\nUseServerSidePrepare=\n\n"
+                     "[BOTH]\nDriver=PostgreSQL ANSI\nServername=u1,u2\n");
+    setenv("ODBCSYSINI", dir_->path().c_str(), 1);
+    setenv("ODBCINI", (*dir_ / "user.ini").c_str(), 1);
+  }
+  static void TearDownTestSuite() {
+    unsetenv("ODBCSYSINI");
+    unsetenv("ODBCINI");
+    delete dir_;
+    dir_ = nullptr;
+  }
+  static unit::TempDir* dir_;
+};
+
+unit::TempDir* DataSourceFilesTest::dir_ = nullptr;
+
+TEST_F(DataSourceFilesTest, ReadsTheDataSourceWhereTheDriverManagerFindsIt) {
   const struct {
     const char* name;
     int hosts;
@@ -85,27 +110,11 @@ TEST(DataSourceEntriesTest, ReadsTheDataSourceWhereTheDriverManagerFindsIt) {
     EXPECT_EQ(entries.hosts, c.hosts);
     EXPECT_EQ(DataSourceSets(c.name, "UseServerSidePrepare"), c.sets_server_side_prepare);
   }
-  unsetenv("ODBCSYSINI");
-  unsetenv("ODBCINI");
 }
 
 // The driver's file comes from the data source's "Driver": a path as it stands, a name through
 // the registration in odbcinst.ini, as the driver manager loads it.
-TEST(DataSourceEntriesTest, FindsTheDriverFileAndTheEntriesTheDataSourceSets) {
-  unit::TempDir dir;
-  unit::WriteBytes(dir / "odbcinst.ini",
-                   "[SQLite3]\nDriver=libsqlite3odbc.so\n\n"
-                   "[PostgreSQL ANSI]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/psqlodbca.so\n"
-                   "CommLog=1\n\n[Leer]\nDescription=kein Treiber\n");
-  unit::WriteBytes(dir / "odbc.ini",
-                   "[LITE]\nDriver=SQLite3\nDatabase=/tmp/x.db\nStepAPI=0\n\n"
-                   "[PFAD]\nDriver=/opt/odbc/libsqlite3odbc-0.9998.so\nStepAPI=\n\n"
-                   "[PG]\nDriver=PostgreSQL ANSI\nUseDeclareFetch=1\nFetch=50\n\n"
-                   "[UNBEKANNT]\nDriver=Gibt es nicht\n\n[OHNE]\nDatabase=x\n\n"
-                   "[LEER]\nDriver=Leer\n");
-  unit::WriteBytes(dir / "user.ini", "");
-  setenv("ODBCSYSINI", dir.path().c_str(), 1);
-  setenv("ODBCINI", (dir / "user.ini").c_str(), 1);
+TEST_F(DataSourceFilesTest, FindsTheDriverFileAndTheEntriesTheDataSourceSets) {
   const struct {
     const char* name;
     const char* driver_file;
@@ -128,8 +137,6 @@ TEST(DataSourceEntriesTest, FindsTheDriverFileAndTheEntriesTheDataSourceSets) {
     // The driver's registration is no setting of the data source.
     EXPECT_FALSE(DataSourceSets(c.name, "CommLog"));
   }
-  unsetenv("ODBCSYSINI");
-  unsetenv("ODBCINI");
 }
 
 }  // namespace
