@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -306,9 +307,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The system calls of the tool's main thread in `trace` (strace without -f) from the
 // reservation of a write in place up to its first write to the target, each with how
-// manieth of its name it is in the whole trace.
+// manieth of its name it is in the whole trace. Calls of the memory allocator and the waits
+// between threads are left out: they touch no file, and how many of them come before the
+// reservation depends on the threads' timing (under a sanitizer's allocator above all), so
+// their places in one run are not those of the next.
 std::vector<std::pair<std::string, int>> CallsFromTheReservationToTheFirstWrite(
     const std::string& trace) {
+  static const std::set<std::string> kTimingDependent = {"mmap",  "munmap",   "mremap",
+                                                         "brk",   "madvise",  "mprotect",
+                                                         "futex", "sched_yield"};
   std::map<std::string, int> seen;
   std::vector<std::pair<std::string, int>> calls;
   std::string fd;
@@ -322,7 +329,7 @@ std::vector<std::pair<std::string, int>> CallsFromTheReservationToTheFirstWrite(
     const std::string name = line.substr(0, paren);
     const int nth = ++seen[name];
     if (fd.empty() && name == "fallocate") fd = line.substr(paren + 1, line.find(',') - paren - 1);
-    if (fd.empty()) continue;
+    if (fd.empty() || kTimingDependent.contains(name)) continue;
     calls.emplace_back(name, nth);
     if (name == "write" && line.starts_with("write(" + fd + ",")) break;
   }
