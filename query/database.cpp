@@ -54,7 +54,7 @@ Database::Database()
 Database::~Database() {
   connection_ = OdbcHandle();
   environment_ = OdbcHandle();
-  if (removes_closing_log_) RemoveClosingLogs();
+  if (!removes_closing_log_.empty()) RemoveClosingLogs(removes_closing_log_);
 }
 
 void Database::SetAliasName(const std::string& alias) {
@@ -150,7 +150,7 @@ void Database::Open(const char* operation) {
     SQLSetConnectAttr(connection.get(), setting.attribute,
                       reinterpret_cast<SQLPOINTER>(setting.value), SQL_IS_INTEGER);
   }
-  removes_closing_log_ = profile_.row->closing_log && !entries.asks_for_comm_log;
+  removes_closing_log_ = entries.asks_for_comm_log ? std::string_view() : profile_.row->closing_log;
   environment_ = std::move(environment);
   connection_ = std::move(connection);
   rules_ = AskLiteralRules(connection_, *profile_.row, operation);

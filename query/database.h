@@ -74,7 +74,8 @@ class Database {
   LiteralRules rules_;
   DriverProfile profile_;
   DataSourcePlace place_;
-  bool removes_closing_log_ = false;
+  // The start of the name of the driver's closing log to remove, empty for none.
+  std::string_view removes_closing_log_;
   OdbcHandle environment_;
   OdbcHandle connection_;
 };

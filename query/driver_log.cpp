@@ -24,8 +24,8 @@ std::string LinkTarget(const std::string& link) {
   return std::string(target, static_cast<size_t>(length));
 }
 
-bool IsDriverLogName(std::string_view name) {
-  return name.starts_with("psqlodbc_") && name.ends_with(".log");
+bool IsDriverLogName(std::string_view name, std::string_view prefix) {
+  return name.starts_with(prefix) && name.ends_with(".log");
 }
 
 // The file that `descriptor` (/proc/self/fd/N) holds open, whose path is `path`, if it is the
@@ -77,7 +77,7 @@ bool OnlyClosingLines(std::string_view content) {
   return true;
 }
 
-void RemoveClosingLogs() {
+void RemoveClosingLogs(std::string_view prefix) {
   DIR* descriptors = opendir("/proc/self/fd");
   if (descriptors == nullptr) return;
   const int own = dirfd(descriptors);
@@ -88,7 +88,7 @@ void RemoveClosingLogs() {
     const std::string descriptor = std::string("/proc/self/fd/") + entry->d_name;
     const std::string path = LinkTarget(descriptor);
     const size_t slash = path.rfind('/');
-    if (slash == std::string::npos || !IsDriverLogName(std::string_view(path).substr(slash + 1))) {
+    if (slash == std::string::npos || !IsDriverLogName(std::string_view(path).substr(slash + 1), prefix)) {
       continue;
     }
     RemoveIfClosingLog(descriptor, path);

@@ -13,7 +13,7 @@
 // Whether `content` is nothing but the driver's closing lines ("PQfinish: 0x55d1c0a2b3c0\n").
 bool OnlyClosingLines(std::string_view content);
 
-// Removes every file open in this process under the name psqlodbc_*.log that is a regular
+// Removes every file open in this process under the name <prefix>*.log that is a regular
 // file of this user with one name and holds nothing but closing lines. What cannot be looked
 // at or removed stays, as it would without the tool.
-void RemoveClosingLogs();
+void RemoveClosingLogs(std::string_view prefix);

@@ -46,8 +46,9 @@ struct DriverRow {
   std::string_view connect_entry = {};
   std::string_view connect_value = {};
   // Under its registration's CommLog the driver makes a file for the line it logs when the
-  // connection closes, whatever the data source says (driver_log.h).
-  bool closing_log = false;
+  // connection closes, whatever the data source says (driver_log.h); its name begins with
+  // `closing_log`, empty for a driver that makes none.
+  std::string_view closing_log = {};
   // After SQLSetPos has positioned on a row of a rowset, SQLGetData reads that row and the
   // next fetch goes on with the rows after the rowset. Drivers say so (SQL_GD_BLOCK) that do
   // not, so it is trusted only of the versions seen to do it right.

@@ -63,7 +63,7 @@ TEST(DriverLogTest, RemovesTheOpenClosingLogAndLeavesEverythingElse) {
   unit::WriteBytes(dir / "neu.tmp", closing);
   fs::rename(dir / "neu.tmp", dir / "psqlodbc_neu_root1.log");
 
-  RemoveClosingLogs();
+  RemoveClosingLogs("psqlodbc_");
 
   for (const File& f : files) {
     SCOPED_TRACE(f.name);

@@ -102,7 +102,7 @@ TEST(DriverProfile, WhatTheToolSetsForEachDriver) {
         EXPECT_EQ(row.after_connect[i].value, psqlodbc[i].value);
         EXPECT_STREQ(row.after_connect[i].entry, psqlodbc[i].entry);
       }
-      EXPECT_TRUE(row.closing_log);
+      EXPECT_EQ(row.closing_log, "psqlodbc_");
       EXPECT_TRUE(row.connect_entry.empty());
     }
   }
@@ -111,13 +111,13 @@ TEST(DriverProfile, WhatTheToolSetsForEachDriver) {
     EXPECT_TRUE(sqlite.after_connect.empty());
     EXPECT_EQ(sqlite.connect_entry, "StepAPI");
     EXPECT_EQ(sqlite.connect_value, "1");
-    EXPECT_FALSE(sqlite.closing_log);
+    EXPECT_TRUE(sqlite.closing_log.empty());
   }
   for (const DriverRow* row : {&DriverRowOf("libmaodbc.so", "03.01.0015"), &SafeDriverRow()}) {
     SCOPED_TRACE(row->name);
     EXPECT_TRUE(row->after_connect.empty());
     EXPECT_TRUE(row->connect_entry.empty());
-    EXPECT_FALSE(row->closing_log);
+    EXPECT_TRUE(row->closing_log.empty());
   }
   EXPECT_TRUE(SafeDriverRow().native_codes.empty());
 }
