@@ -7,6 +7,10 @@
 // Only a terminal sees it: on any other standard error, as in batch jobs, it writes
 // nothing at all. A run of less than a second shows nothing either. A thread of its own
 // draws the line, so the row loop only stores its count.
+//
+// Threads: the main thread calls every member (SetRows and SetPhase from the row loop, the
+// console's hiding around its writes); the drawing thread is the line's own and is joined
+// when the line closes or goes.
 
 #include <atomic>
 #include <chrono>

@@ -7,6 +7,10 @@
 // after. A run stopped before the commit is ended by main as stopped by the recorded
 // signal, so that the scheduler sees it; after the commit the signal changes nothing. See
 // doc/design.md, "Threads" and "Failures".
+//
+// Threads: the main thread installs and asks (AnnounceStopSignals, RecordStopSignals,
+// CommitUnlessStopped); the handler runs on whichever thread takes the signal and passes a
+// recorded one on to the main thread.
 
 #include <functional>
 #include <string>
